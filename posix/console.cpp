@@ -1,0 +1,187 @@
+// The Windows console input API over the controlling terminal.
+//
+// "CONIN$" is /dev/tty. The input mode word maps onto termios: processed input is ISIG (and
+// IXON), line input is ICANON (with IEXTEN and the CR/NL translations), echo is ECHO. Mode 0 is
+// raw input, one byte at a time. ReadConsoleInputA reads the terminal a byte at a time and only
+// as far as the key being decoded, so whatever was typed after it stays in the terminal; each
+// key gives a press record and then a release record, as a terminal sends no releases.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "key_decoder.h"
+#include "terminal.h"
+
+namespace {
+
+struct Console {
+    int fd = -1;
+    KeyDecoder decoder;
+    bool has_held_byte = false;  // a byte read from the terminal that the decoder gave back
+    unsigned char held_byte = 0;
+    bool release_due = false;  // the press of `last_key` was delivered; its release comes next
+    KEY_EVENT_RECORD last_key = {};
+};
+
+Console console;  // the one console input device; its handle is its address
+
+bool is_console(HANDLE handle)
+{
+    return handle == &console && console.fd >= 0;
+}
+
+std::uint64_t now_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+DWORD mode_of(const termios& settings)
+{
+    DWORD mode = 0;
+    if (settings.c_lflag & ISIG) mode |= ENABLE_PROCESSED_INPUT;
+    if (settings.c_lflag & ICANON) mode |= ENABLE_LINE_INPUT;
+    if (settings.c_lflag & ECHO) mode |= ENABLE_ECHO_INPUT;
+    return mode;
+}
+
+// `base` with the groups the mode word leaves out switched off. A group the word keeps stays as
+// in `base`, so the word of `base` itself gives back `base` unchanged.
+termios settings_for(const termios& base, DWORD mode)
+{
+    termios settings = base;
+    if (mode & ENABLE_PROCESSED_INPUT) {
+        settings.c_lflag |= ISIG;
+    } else {
+        settings.c_lflag &= ~ISIG;   // Ctrl+C, Ctrl+\ and Ctrl+Z arrive as keys
+        settings.c_iflag &= ~IXON;   // and so do Ctrl+S and Ctrl+Q
+    }
+    if (mode & ENABLE_LINE_INPUT) {
+        settings.c_lflag |= ICANON;
+    } else {
+        settings.c_lflag &= ~(ICANON | IEXTEN);  // no line editing, Ctrl+V is a key
+        settings.c_iflag &= ~(ICRNL | INLCR | IGNCR);  // Enter arrives as 13
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+    }
+    if (mode & ENABLE_ECHO_INPUT)
+        settings.c_lflag |= ECHO;
+    else
+        settings.c_lflag &= ~ECHO;
+    return settings;
+}
+
+enum class Wait { readable, timed_out, failed };
+
+Wait wait_for_byte(int fd, int timeout_ms)
+{
+    pollfd entry{fd, POLLIN, 0};
+    const int ready = poll(&entry, 1, timeout_ms);
+    if (ready > 0) return (entry.revents & POLLNVAL) ? Wait::failed : Wait::readable;
+    if (ready == 0 || errno == EINTR) return Wait::timed_out;  // the caller works out the wait anew
+    return Wait::failed;
+}
+
+// End of file and EIO (the terminal hung up) end the read for good.
+bool read_byte(int fd, unsigned char& byte)
+{
+    for (;;) {
+        const ssize_t count = read(fd, &byte, 1);
+        if (count == 1) return true;
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        return false;
+    }
+}
+
+// Reads until the decoder completes a key press.
+bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
+{
+    for (;;) {
+        unsigned char byte = input.held_byte;
+        std::size_t count = input.has_held_byte ? 1 : 0;
+        if (count == 0) {
+            const Wait wait = wait_for_byte(input.fd, decoder_wait_ms(input.decoder, now_ms()));
+            if (wait == Wait::failed) return false;
+            if (wait == Wait::readable) {
+                if (!read_byte(input.fd, byte)) return false;
+                count = 1;
+            }
+        }
+        const DecodeResult result = decode_key(input.decoder, &byte, count, now_ms());
+        input.has_held_byte = count == 1 && result.consumed == 0;
+        input.held_byte = byte;
+        if (result.status == DecodeStatus::key) {
+            key = result.key;
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
+{
+    if (lpFileName == nullptr || std::strcmp(lpFileName, "CONIN$") != 0 || console.fd >= 0)
+        return INVALID_HANDLE_VALUE;
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return INVALID_HANDLE_VALUE;
+    console = Console{};
+    console.fd = fd;
+    terminal_attach(fd);
+    return &console;
+}
+
+BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode)
+{
+    termios settings;
+    if (!is_console(hConsoleHandle) || lpMode == nullptr || tcgetattr(console.fd, &settings) != 0)
+        return FALSE;
+    *lpMode = mode_of(settings);
+    return TRUE;
+}
+
+BOOL SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
+{
+    termios base;
+    if (!is_console(hConsoleHandle) || !terminal_base_settings(base)) return FALSE;
+    return terminal_apply(settings_for(base, dwMode)) ? TRUE : FALSE;
+}
+
+BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
+                       DWORD* lpNumberOfEventsRead)
+{
+    if (!is_console(hConsoleInput) || lpBuffer == nullptr || nLength == 0 ||
+        lpNumberOfEventsRead == nullptr)
+        return FALSE;
+    *lpNumberOfEventsRead = 0;
+    KEY_EVENT_RECORD key = console.last_key;
+    if (console.release_due) {
+        key.bKeyDown = FALSE;
+        console.release_due = false;
+    } else {
+        if (!next_key_press(console, key)) return FALSE;
+        console.last_key = key;
+        console.release_due = true;
+    }
+    lpBuffer[0] = INPUT_RECORD{};
+    lpBuffer[0].EventType = KEY_EVENT;
+    lpBuffer[0].Event.KeyEvent = key;
+    *lpNumberOfEventsRead = 1;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE hObject)
+{
+    if (!is_console(hObject)) return FALSE;
+    terminal_detach();
+    close(console.fd);
+    console.fd = -1;
+    return TRUE;
+}

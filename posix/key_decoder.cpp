@@ -1,0 +1,364 @@
+#include "key_decoder.h"
+
+#include "cp437.h"
+#include "terminal_keys.h"
+
+namespace {
+
+constexpr unsigned char ESC = 0x1B;
+
+// The outcome of one byte; `taken` is false when the byte must be handed in again.
+struct Step {
+    DecodeStatus status;
+    bool taken;
+    KEY_EVENT_RECORD key;
+};
+
+constexpr Step more{DecodeStatus::more, true, {}};
+
+KEY_EVENT_RECORD press(WORD scan_code, DWORD state, unsigned char character)
+{
+    KEY_EVENT_RECORD key{};
+    key.bKeyDown = TRUE;
+    key.wRepeatCount = 1;
+    key.wVirtualScanCode = scan_code;
+    key.uChar.AsciiChar = static_cast<CHAR>(character);
+    key.dwControlKeyState = state;
+    return key;
+}
+
+KEY_EVENT_RECORD press(const KeyShape& shape, DWORD modifiers)
+{
+    unsigned char character = shape.character;
+    if (character == '\r' && (modifiers & LEFT_CTRL_PRESSED)) character = '\n';  // Ctrl+Enter
+    return press(shape.scan_code, modifiers | (shape.enhanced ? ENHANCED_KEY : 0), character);
+}
+
+// The key of an ASCII byte typed without Alt. 0x08 is taken as Ctrl+H (the same code as
+// Ctrl+Backspace), 0x7F as Backspace.
+KEY_EVENT_RECORD ascii_key(unsigned char byte)
+{
+    switch (byte) {
+    case 0x00: return press(0x03, LEFT_CTRL_PRESSED, 0);  // Ctrl+2, Ctrl+Space
+    case '\t': return press(0x0F, 0, '\t');
+    case '\n': return press(0x1C, LEFT_CTRL_PRESSED, '\n');  // Ctrl+Enter
+    case '\r': return press(0x1C, 0, '\r');
+    case ESC: return press(0x01, 0, ESC);
+    case 0x1C: return press(0x2B, LEFT_CTRL_PRESSED, byte);  // Ctrl+backslash
+    case 0x1D: return press(0x1B, LEFT_CTRL_PRESSED, byte);  // Ctrl+]
+    case 0x1E: return press(0x07, LEFT_CTRL_PRESSED, byte);  // Ctrl+6
+    case 0x1F: return press(0x0C, LEFT_CTRL_PRESSED, byte);  // Ctrl+-
+    case 0x7F: return press(0x0E, 0, '\b');                  // Backspace
+    }
+    const unsigned char typed = byte < 0x20 ? static_cast<unsigned char>('a' + byte - 1) : byte;
+    const DWORD ctrl = byte < 0x20 ? LEFT_CTRL_PRESSED : 0;
+    for (const TypingKey& key : typing_keys) {
+        if (key.unshifted == typed) return press(key.scan_code, ctrl, byte);
+        if (key.shifted == typed) return press(key.scan_code, ctrl | SHIFT_PRESSED, byte);
+    }
+    return press(0, ctrl, byte);
+}
+
+// A character beyond ASCII: no key of the US layout types it, so no scan code.
+KEY_EVENT_RECORD character_key(char32_t character)
+{
+    return press(0, 0, cp437_from_unicode(character));
+}
+
+// Alt+key carries the key's character, but with Ctrl+Alt Windows types nothing.
+KEY_EVENT_RECORD with_alt(KEY_EVENT_RECORD key)
+{
+    key.dwControlKeyState |= LEFT_ALT_PRESSED;
+    if (key.dwControlKeyState & LEFT_CTRL_PRESSED) key.uChar.AsciiChar = 0;
+    return key;
+}
+
+// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (taken as Alt).
+DWORD modifier_flags(unsigned parameter)
+{
+    if (parameter <= 1) return 0;
+    const unsigned bits = parameter - 1;
+    DWORD flags = 0;
+    if (bits & 1) flags |= SHIFT_PRESSED;
+    if (bits & (2 | 8)) flags |= LEFT_ALT_PRESSED;
+    if (bits & 4) flags |= LEFT_CTRL_PRESSED;
+    return flags;
+}
+
+void reset(KeyDecoder& decoder)
+{
+    decoder.state = DecoderState::ground;
+    decoder.alt = false;
+    decoder.overlong = false;
+    decoder.length = 0;
+    decoder.remaining = 0;
+    decoder.code_point = 0;
+}
+
+Step finish(KeyDecoder& decoder, const KEY_EVENT_RECORD& key, bool taken = true)
+{
+    const KEY_EVENT_RECORD result = decoder.alt ? with_alt(key) : key;
+    reset(decoder);
+    return {DecodeStatus::key, taken, result};
+}
+
+Step drop(KeyDecoder& decoder, bool taken = true)
+{
+    reset(decoder);
+    return {DecodeStatus::dropped, taken, {}};
+}
+
+void keep(KeyDecoder& decoder, unsigned char byte)
+{
+    if (decoder.length < max_sequence_bytes)
+        decoder.bytes[decoder.length++] = byte;
+    else
+        decoder.overlong = true;
+}
+
+// The fields of a CSI: up to three, separated by ';', each with up to two ':' subfields.
+// Missing numbers are 0. Any other byte (private markers, intermediates) makes it no key.
+struct Parameters {
+    unsigned field[3][3];
+    unsigned count;
+};
+
+bool parse_parameters(const KeyDecoder& decoder, Parameters& parameters)
+{
+    parameters = {};
+    unsigned field = 0;
+    unsigned sub = 0;
+    for (std::uint8_t i = 0; i < decoder.length; ++i) {
+        const unsigned char byte = decoder.bytes[i];
+        if (byte >= '0' && byte <= '9') {
+            unsigned& value = parameters.field[field][sub];
+            value = value * 10 + (byte - '0');
+            if (value > 0x10FFFF) return false;
+        } else if (byte == ';') {
+            if (++field == 3) return false;
+            sub = 0;
+        } else if (byte == ':') {
+            if (++sub == 3) return false;
+        } else {
+            return false;
+        }
+    }
+    parameters.count = decoder.length == 0 ? 0 : field + 1;
+    return true;
+}
+
+template <typename Table>
+const FinalByteKey* find_final(const Table& table, unsigned char final_byte)
+{
+    for (const FinalByteKey& row : table)
+        if (row.final_byte == final_byte) return &row;
+    return nullptr;
+}
+
+const KeyShape* find_numbered(unsigned number)
+{
+    for (const NumberedKey& row : numbered_keys)
+        if (row.number == number) return &row.key;
+    return nullptr;
+}
+
+// rxvt ends its modified editing and function keys on $ (Shift), ^ (Ctrl) or @ (Ctrl+Shift).
+DWORD rxvt_modifiers(unsigned char final_byte)
+{
+    switch (final_byte) {
+    case '$': return SHIFT_PRESSED;
+    case '^': return LEFT_CTRL_PRESSED;
+    case '@': return LEFT_CTRL_PRESSED | SHIFT_PRESSED;
+    default: return 0;
+    }
+}
+
+bool all_digits(const KeyDecoder& decoder)
+{
+    if (decoder.length == 0) return false;
+    for (std::uint8_t i = 0; i < decoder.length; ++i)
+        if (decoder.bytes[i] < '0' || decoder.bytes[i] > '9') return false;
+    return true;
+}
+
+Step end_csi(KeyDecoder& decoder, unsigned char final_byte)
+{
+    Parameters parameters;
+    if (decoder.overlong || !parse_parameters(decoder, parameters) || parameters.count > 2)
+        return drop(decoder);
+    const DWORD modifiers = modifier_flags(parameters.field[1][0]);
+
+    if (final_byte == '~' || rxvt_modifiers(final_byte) != 0) {
+        const KeyShape* shape = find_numbered(parameters.field[0][0]);
+        if (!shape) return drop(decoder);
+        return finish(decoder, press(*shape, modifiers | rxvt_modifiers(final_byte)));
+    }
+    if (parameters.field[0][0] > 1) return drop(decoder);  // CSI 1;m X is the only keyed form
+    const FinalByteKey* row = find_final(cursor_keys, final_byte);
+    if (!row) row = find_final(csi_keys, final_byte);
+    if (!row) return drop(decoder);
+    return finish(decoder, press(row->key, modifiers | row->modifiers));
+}
+
+Step end_ss3(KeyDecoder& decoder, unsigned char final_byte)
+{
+    unsigned parameter = 0;
+    for (std::uint8_t i = 0; i < decoder.length; ++i)
+        parameter = parameter * 10 + (decoder.bytes[i] - '0');
+    const FinalByteKey* row = find_final(cursor_keys, final_byte);
+    if (!row) row = find_final(ss3_keys, final_byte);
+    if (!row) return drop(decoder);
+    return finish(decoder, press(row->key, modifier_flags(parameter) | row->modifiers));
+}
+
+// A byte with nothing pending, or the byte after an ESC that began no sequence.
+Step start(KeyDecoder& decoder, unsigned char byte)
+{
+    if (byte == ESC) {
+        decoder.state = DecoderState::escape;
+        return more;
+    }
+    if (byte < 0x80) return finish(decoder, ascii_key(byte));
+
+    std::uint8_t continuation = 0;
+    if (byte >= 0xC2 && byte <= 0xDF) continuation = 1;
+    else if (byte >= 0xE0 && byte <= 0xEF) continuation = 2;
+    else if (byte >= 0xF0 && byte <= 0xF4) continuation = 3;
+    if (continuation == 0) return finish(decoder, character_key(byte));  // not UTF-8: Latin-1
+
+    decoder.state = DecoderState::utf8;
+    decoder.remaining = continuation;
+    decoder.code_point = byte & (0x3F >> continuation);
+    decoder.bytes[0] = byte;
+    decoder.length = 1;
+    return more;
+}
+
+// Whether `byte` may follow what is kept of a UTF-8 character; rules out overlong forms,
+// surrogates and code points beyond U+10FFFF.
+bool continues_utf8(const KeyDecoder& decoder, unsigned char byte)
+{
+    if ((byte & 0xC0) != 0x80) return false;
+    if (decoder.length != 1) return true;
+    switch (decoder.bytes[0]) {
+    case 0xE0: return byte >= 0xA0;
+    case 0xED: return byte <= 0x9F;
+    case 0xF0: return byte >= 0x90;
+    case 0xF4: return byte <= 0x8F;
+    default: return true;
+    }
+}
+
+Step take(KeyDecoder& decoder, unsigned char byte)
+{
+    switch (decoder.state) {
+    case DecoderState::ground:
+        return start(decoder, byte);
+
+    case DecoderState::escape:
+        if (byte == ESC) {
+            if (decoder.alt) return finish(decoder, ascii_key(ESC), false);  // Alt+Esc, then anew
+            decoder.alt = true;  // ESC ESC [ A: Alt with a sequence
+            return more;
+        }
+        if (byte == '[' || byte == 'O') {
+            decoder.state = byte == '[' ? DecoderState::csi : DecoderState::ss3;
+            return more;
+        }
+        decoder.alt = true;
+        decoder.state = DecoderState::ground;
+        return start(decoder, byte);
+
+    case DecoderState::csi:
+        if (decoder.length == 0 && !decoder.overlong) {
+            if (byte == '[') {  // Linux console F1-F5: CSI [ A to CSI [ E
+                decoder.state = DecoderState::linux_function_key;
+                return more;
+            }
+            if (byte == 'M') {  // X10 mouse report: three raw bytes follow
+                decoder.state = DecoderState::mouse;
+                decoder.remaining = 3;
+                return more;
+            }
+        }
+        if (byte == '$' && all_digits(decoder)) return end_csi(decoder, byte);
+        if (byte >= 0x20 && byte <= 0x3F) {
+            keep(decoder, byte);
+            return more;
+        }
+        if (byte >= 0x40 && byte <= 0x7E) return end_csi(decoder, byte);
+        return drop(decoder, false);
+
+    case DecoderState::linux_function_key:
+        if (byte >= 'A' && byte <= 'E')
+            return finish(decoder, press(static_cast<WORD>(0x3B + (byte - 'A')), 0, 0));
+        return drop(decoder, byte >= 0x20 && byte <= 0x7E);
+
+    case DecoderState::ss3:
+        if (byte >= '0' && byte <= '9' && decoder.length < 2) {
+            keep(decoder, byte);
+            return more;
+        }
+        if (byte >= 0x40 && byte <= 0x7E) return end_ss3(decoder, byte);
+        return drop(decoder, false);
+
+    case DecoderState::mouse:
+        if (--decoder.remaining == 0) return drop(decoder);
+        return more;
+
+    case DecoderState::utf8:
+        if (!continues_utf8(decoder, byte)) return finish(decoder, character_key(decoder.bytes[0]), false);
+        decoder.code_point = (decoder.code_point << 6) | (byte & 0x3F);
+        decoder.length++;
+        if (--decoder.remaining == 0) return finish(decoder, character_key(decoder.code_point));
+        return more;
+    }
+    return drop(decoder, false);
+}
+
+// The pending sequence taken as it stands, once no further byte came in time.
+Step expire(KeyDecoder& decoder)
+{
+    switch (decoder.state) {
+    case DecoderState::escape:
+        return finish(decoder, ascii_key(ESC));
+    case DecoderState::csi:
+    case DecoderState::ss3:
+        if (decoder.length > 0 || decoder.overlong) return drop(decoder);
+        decoder.alt = true;  // ESC [ or ESC O alone: Alt+[ or Alt+O
+        return finish(decoder, ascii_key(decoder.state == DecoderState::csi ? '[' : 'O'));
+    case DecoderState::utf8:
+        return finish(decoder, character_key(decoder.bytes[0]));
+    default:
+        return drop(decoder);
+    }
+}
+
+bool expired(const KeyDecoder& decoder, std::uint64_t now_ms)
+{
+    return decoder.state != DecoderState::ground && now_ms >= decoder.last_byte_ms + esc_wait_ms;
+}
+
+}  // namespace
+
+DecodeResult decode_key(KeyDecoder& decoder, const unsigned char* bytes, std::size_t count,
+                        std::uint64_t now_ms)
+{
+    if (expired(decoder, now_ms)) {
+        const Step step = expire(decoder);
+        return {step.status, 0, step.key};
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const Step step = take(decoder, bytes[i]);
+        decoder.last_byte_ms = now_ms;
+        if (step.status != DecodeStatus::more) return {step.status, i + (step.taken ? 1 : 0), step.key};
+    }
+    return {DecodeStatus::more, count, {}};
+}
+
+int decoder_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms)
+{
+    if (decoder.state == DecoderState::ground) return -1;
+    if (expired(decoder, now_ms)) return 0;
+    return static_cast<int>(decoder.last_byte_ms + esc_wait_ms - now_ms);
+}

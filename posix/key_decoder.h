@@ -1,0 +1,56 @@
+// Turns the bytes a terminal sends into key presses shaped like the Windows console's.
+//
+// decode_key(decoder, bytes, count, now_ms) takes bytes from the front until one of:
+//   key      a key is complete; `key` holds its press record.
+//   dropped  a sequence that stands for no key has ended (unknown or malformed sequences,
+//            overlong parameter lists, focus and mouse reports): it is consumed, nothing is
+//            reported, the caller reads on.
+//   more     every byte was taken and no key is complete yet.
+// `consumed` never exceeds `count`. A byte that cuts a sequence short without belonging to it
+// (an ESC inside a CSI, a byte that is no UTF-8 continuation) is left unconsumed: hand it in
+// again. Bytes of an unfinished sequence are kept in the decoder, in a fixed-size buffer.
+//
+// Time is passed in, never read. An unfinished sequence whose last byte is esc_wait_ms old is
+// taken as it stands: a lone ESC is the Esc key, ESC [ is Alt+[, a cut UTF-8 character is its
+// lead byte as Latin-1, anything else is dropped. decode_key does this before taking a byte that
+// comes later; called with count 0 it only does this. decoder_wait_ms says how long the caller
+// may wait for the next byte before calling with count 0.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// How long a sequence may pause between two of its bytes; at most 50 ms by design.
+constexpr int esc_wait_ms = 25;
+
+// Longest run of CSI parameter and intermediate bytes kept; longer ones are dropped whole.
+constexpr std::size_t max_sequence_bytes = 32;
+
+enum class DecoderState : std::uint8_t { ground, escape, csi, linux_function_key, ss3, mouse, utf8 };
+
+struct KeyDecoder {
+    DecoderState state = DecoderState::ground;
+    bool alt = false;            // an ESC stands before the pending key: it is pressed with Alt
+    bool overlong = false;       // the pending CSI outgrew `bytes`; dropped when it ends
+    std::uint8_t length = 0;     // bytes kept in `bytes`
+    std::uint8_t remaining = 0;  // UTF-8 continuation or X10 mouse bytes still to come
+    char32_t code_point = 0;     // the UTF-8 character being assembled
+    std::uint64_t last_byte_ms = 0;
+    unsigned char bytes[max_sequence_bytes] = {};  // CSI parameters, SS3 digits, UTF-8 lead
+};
+
+enum class DecodeStatus : std::uint8_t { more, key, dropped };
+
+struct DecodeResult {
+    DecodeStatus status;
+    std::size_t consumed;
+    KEY_EVENT_RECORD key;  // the press, when status is key
+};
+
+DecodeResult decode_key(KeyDecoder& decoder, const unsigned char* bytes, std::size_t count,
+                        std::uint64_t now_ms);
+
+// Milliseconds until a pending sequence is taken as it stands; -1 when nothing is pending.
+int decoder_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms);

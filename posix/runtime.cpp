@@ -1,0 +1,60 @@
+// Standard output as the Windows C runtime's text-mode stream, set up before main runs:
+// each "\n" leaves as CR LF; on a terminal each output call's text is written before the call
+// returns; to a file or pipe it waits in a 4096-byte buffer, written when full or at exit.
+// A write that fails changes nothing: SIGPIPE is ignored, as Windows has no such signal and the
+// exit status must stay the key's code.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+bool write_all(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(STDOUT_FILENO, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+ssize_t write_text(void*, const char* text, std::size_t size)
+{
+    char crlf[512];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (used + 2 > sizeof crlf) {
+            if (!write_all(crlf, used)) return -1;
+            used = 0;
+        }
+        if (text[i] == '\n') crlf[used++] = '\r';
+        crlf[used++] = text[i];
+    }
+    if (!write_all(crlf, used)) return -1;
+    return static_cast<ssize_t>(size);
+}
+
+char stream_buffer[4096];
+
+__attribute__((constructor)) void open_text_mode_stdout()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    cookie_io_functions_t functions{};
+    functions.write = write_text;
+    FILE* text_stream = fopencookie(nullptr, "w", functions);
+    if (text_stream == nullptr) return;  // keep the plain stream
+    if (isatty(STDOUT_FILENO))
+        std::setvbuf(text_stream, nullptr, _IONBF, 0);
+    else
+        std::setvbuf(text_stream, stream_buffer, _IOFBF, sizeof stream_buffer);
+    stdout = text_stream;
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "terminal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+int terminal_fd = -1;
+termios found_settings;   // as the program found them, before its first change
+termios changed_settings; // what terminal_apply put in force
+volatile std::sig_atomic_t settings_changed = 0;
+bool handlers_installed = false;
+
+constexpr int termination_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+bool same_settings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The signal handlers below do only async-signal-safe work: tcsetattr, sigaction, raise.
+void put_back_found_settings()
+{
+    if (settings_changed) tcsetattr(terminal_fd, TCSANOW, &found_settings);
+}
+
+void raise_default(int signal_number)
+{
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(signal_number, &default_action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+}
+
+void on_termination(int signal_number)
+{
+    put_back_found_settings();
+    raise_default(signal_number);
+}
+
+void on_continue(int)
+{
+    const int saved_errno = errno;
+    if (settings_changed) tcsetattr(terminal_fd, TCSANOW, &changed_settings);
+    errno = saved_errno;
+}
+
+void install(int signal_number, void (*handler)(int));
+
+void on_stop(int signal_number)
+{
+    const int saved_errno = errno;
+    put_back_found_settings();
+    raise_default(signal_number);  // stops here until continued
+    install(signal_number, on_stop);
+    on_continue(SIGCONT);
+    errno = saved_errno;
+}
+
+// Installs `handler` unless the signal was ignored when the program started (nohup, trap '').
+void install(int signal_number, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int blocked : termination_signals) sigaddset(&action.sa_mask, blocked);
+    sigaddset(&action.sa_mask, SIGTSTP);
+    struct sigaction previous = {};
+    if (!handlers_installed) {
+        sigaction(signal_number, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) return;
+    }
+    sigaction(signal_number, &action, nullptr);
+}
+
+void install_handlers()
+{
+    if (handlers_installed) return;
+    for (int signal_number : termination_signals) install(signal_number, on_termination);
+    install(SIGTSTP, on_stop);
+    install(SIGCONT, on_continue);
+    handlers_installed = true;
+}
+
+}  // namespace
+
+void terminal_attach(int fd)
+{
+    terminal_fd = fd;
+    settings_changed = 0;
+}
+
+void terminal_detach()
+{
+    settings_changed = 0;
+    terminal_fd = -1;
+}
+
+bool terminal_base_settings(termios& settings)
+{
+    if (settings_changed) {
+        settings = found_settings;
+        return true;
+    }
+    return tcgetattr(terminal_fd, &settings) == 0;
+}
+
+bool terminal_apply(const termios& settings)
+{
+    termios before;
+    if (!terminal_base_settings(before)) return false;
+    const bool back_to_found = same_settings(settings, before);
+    if (!back_to_found) {
+        install_handlers();
+        found_settings = before;
+        changed_settings = settings;
+        std::atomic_signal_fence(std::memory_order_seq_cst);  // both copies before the flag
+        settings_changed = 1;  // from here on the handlers put found_settings back
+    }
+    const bool applied = tcsetattr(terminal_fd, TCSANOW, &settings) == 0;
+    termios now;
+    const bool took = applied && tcgetattr(terminal_fd, &now) == 0 && same_settings(now, settings);
+    if (back_to_found && took) settings_changed = 0;
+    return took;
+}
