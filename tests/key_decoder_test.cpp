@@ -1,0 +1,302 @@
+// The terminal byte decoder: what each sequence becomes, what is dropped, and the ESC wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/translate_key.h"
+#include "key_decoder.h"
+
+namespace {
+
+constexpr DWORD S = SHIFT_PRESSED;
+constexpr DWORD C = LEFT_CTRL_PRESSED;
+constexpr DWORD A = LEFT_ALT_PRESSED;
+constexpr DWORD E = ENHANCED_KEY;
+
+struct Press {
+    WORD scan_code;
+    DWORD state;
+    int character;
+    bool operator==(const Press&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Press& p)
+{
+    return out << "{scan 0x" << std::hex << p.scan_code << ", state 0x" << p.state << std::dec
+               << ", char " << p.character << "}";
+}
+
+Press press_of(const KEY_EVENT_RECORD& key)
+{
+    return {key.wVirtualScanCode, key.dwControlKeyState,
+            static_cast<unsigned char>(key.uChar.AsciiChar)};
+}
+
+// Feeds `bytes` in pieces of `piece` bytes, all at time 0, then lets any pending sequence
+// expire; returns the presses in order.
+std::vector<Press> decode(const std::string& bytes, std::size_t piece = std::string::npos)
+{
+    KeyDecoder decoder;
+    std::vector<Press> presses;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t count = std::min(piece, bytes.size() - at);
+        const DecodeResult result = decode_key(decoder, data + at, count, 0);
+        EXPECT_LE(result.consumed, count);
+        at += result.consumed;
+        if (result.status == DecodeStatus::key) presses.push_back(press_of(result.key));
+    }
+    const DecodeResult last = decode_key(decoder, nullptr, 0, esc_wait_ms);
+    if (last.status == DecodeStatus::key) presses.push_back(press_of(last.key));
+    EXPECT_EQ(decoder.state, DecoderState::ground) << "still pending after the wait";
+    return presses;
+}
+
+// The code read_key makes of a press: its character, else the tables' code.
+int code_of(const Press& p)
+{
+    if (p.character != 0) return p.character;
+    KEY_EVENT_RECORD key{};
+    key.wVirtualScanCode = p.scan_code;
+    key.dwControlKeyState = p.state;
+    return translate_key(key);
+}
+
+struct Case {
+    std::string bytes;
+    Press press;
+    int code;
+};
+
+const Case keys[] = {
+    // printable ASCII, with Shift where the character needs it
+    {"a", {0x1E, 0, 'a'}, 'a'},
+    {"A", {0x1E, S, 'A'}, 'A'},
+    {"!", {0x02, S, '!'}, '!'},
+    {" ", {0x39, 0, ' '}, ' '},
+    {"~", {0x29, S, '~'}, '~'},
+    {"\\", {0x2B, 0, '\\'}, '\\'},
+    // control bytes
+    {"\r", {0x1C, 0, 13}, 13},
+    {"\n", {0x1C, C, 10}, 10},
+    {"\t", {0x0F, 0, 9}, 9},
+    {"\x1b[Z", {0x0F, S, 9}, 9},
+    {"\x7f", {0x0E, 0, 8}, 8},
+    {"\x08", {0x23, C, 8}, 8},
+    {"\x01", {0x1E, C, 1}, 1},
+    {"\x03", {0x2E, C, 3}, 3},
+    {"\x1a", {0x2C, C, 26}, 26},
+    {"\x1c", {0x2B, C, 0x1C}, 0x1C},
+    {"\x1d", {0x1B, C, 0x1D}, 0x1D},
+    {"\x1e", {0x07, C, 0x1E}, 0x1E},
+    {"\x1f", {0x0C, C, 0x1F}, 0x1F},
+    {std::string(1, '\0'), {0x03, C, 0}, 0},
+    // Esc and Alt
+    {"\x1b", {0x01, 0, 27}, 27},
+    {"\x1b\x1b", {0x01, A, 27}, 27},
+    {"\x1b" "a", {0x1E, A, 'a'}, 'a'},
+    {"\x1b" "A", {0x1E, S | A, 'A'}, 'A'},
+    {"\x1b\x11", {0x10, C | A, 0}, 0},
+    {"\x1b\r", {0x1C, A, 13}, 13},
+    {"\x1b\x7f", {0x0E, A, 8}, 8},
+    {"\x1b\x1c", {0x2B, C | A, 0}, no_code},
+    {"\x1b\x1b[A", {0x48, E | A, 0}, 0},
+    // cursor block
+    {"\x1b[A", {0x48, E, 0}, 224},
+    {"\x1b[B", {0x50, E, 0}, 224},
+    {"\x1b[C", {0x4D, E, 0}, 224},
+    {"\x1b[D", {0x4B, E, 0}, 224},
+    {"\x1bOA", {0x48, E, 0}, 224},
+    {"\x1b[1;2A", {0x48, E | S, 0}, 224},
+    {"\x1b[1;3A", {0x48, E | A, 0}, 0},
+    {"\x1b[1;5D", {0x4B, E | C, 0}, 224},
+    {"\x1b[1;9C", {0x4D, E | A, 0}, 0},
+    {"\x1b[H", {0x47, E, 0}, 224},
+    {"\x1b[F", {0x4F, E, 0}, 224},
+    {"\x1bOH", {0x47, E, 0}, 224},
+    {"\x1bOF", {0x4F, E, 0}, 224},
+    {"\x1b[1~", {0x47, E, 0}, 224},
+    {"\x1b[4~", {0x4F, E, 0}, 224},
+    {"\x1b[7~", {0x47, E, 0}, 224},
+    {"\x1b[8~", {0x4F, E, 0}, 224},
+    {"\x1b[2~", {0x52, E, 0}, 224},
+    {"\x1b[3~", {0x53, E, 0}, 224},
+    {"\x1b[5~", {0x49, E, 0}, 224},
+    {"\x1b[6~", {0x51, E, 0}, 224},
+    {"\x1b[3;3~", {0x53, E | A, 0}, 0},
+    {"\x1b[E", {0x4C, 0, 0}, no_code},
+    // function keys
+    {"\x1bOP", {0x3B, 0, 0}, 0},
+    {"\x1bOS", {0x3E, 0, 0}, 0},
+    {"\x1b[1;2P", {0x3B, S, 0}, 0},
+    {"\x1b[1;5R", {0x3D, C, 0}, 0},
+    {"\x1b[11~", {0x3B, 0, 0}, 0},
+    {"\x1b[14~", {0x3E, 0, 0}, 0},
+    {"\x1b[[A", {0x3B, 0, 0}, 0},
+    {"\x1b[[E", {0x3F, 0, 0}, 0},
+    {"\x1b[15~", {0x3F, 0, 0}, 0},
+    {"\x1b[17~", {0x40, 0, 0}, 0},
+    {"\x1b[21~", {0x44, 0, 0}, 0},
+    {"\x1b[15;3~", {0x3F, A, 0}, 0},
+    {"\x1b[23~", {0x57, 0, 0}, 224},
+    {"\x1b[24~", {0x58, 0, 0}, 224},
+    {"\x1b[24;5~", {0x58, C, 0}, 224},
+    // keypad in application mode
+    {"\x1bOM", {0x1C, E, 13}, 13},
+    {"\x1bO5M", {0x1C, E | C, 10}, 10},
+    {"\x1bO3M", {0x1C, E | A, 13}, 13},
+    {"\x1bOj", {0x37, 0, '*'}, '*'},
+    {"\x1bOk", {0x4E, 0, '+'}, '+'},
+    {"\x1bOm", {0x4A, 0, '-'}, '-'},
+    {"\x1bOo", {0x35, E, '/'}, '/'},
+    {"\x1bOp", {0x52, 0, '0'}, '0'},
+    {"\x1bOx", {0x48, 0, '8'}, '8'},
+    {"\x1bOy", {0x49, 0, '9'}, '9'},
+    // rxvt's modified keys
+    {"\x1b[2^", {0x52, E | C, 0}, 224},
+    {"\x1b[3$", {0x53, E | S, 0}, 224},
+    {"\x1b[5@", {0x49, E | C | S, 0}, 224},
+    {"\x1b[a", {0x48, E | S, 0}, 224},
+    {"\x1bOd", {0x4B, E | C, 0}, 224},
+    // characters beyond ASCII: code page 437, '?' where it has none, Latin-1 for non-UTF-8
+    {"\xc3\xa9", {0, 0, 130}, 130},
+    {"\xce\xb1", {0, 0, 224}, 224},
+    {"\xe2\x96\x88", {0, 0, 0xDB}, 0xDB},
+    {"\xe2\x82\xac", {0, 0, '?'}, '?'},
+    {"\xf0\x9f\x98\x80", {0, 0, '?'}, '?'},
+    {"\x1b\xc3\xa9", {0, A, 130}, 130},
+    {"\xff", {0, 0, 0x98}, 0x98},
+    {"\x80", {0, 0, '?'}, '?'},
+    {"\xc3", {0, 0, '?'}, '?'},  // cut short, then the wait ran out: Latin-1 Ã
+    // a sequence cut short by the wait is the key its bytes type with Alt
+    {"\x1b[", {0x1A, A, '['}, '['},
+    {"\x1bO", {0x18, S | A, 'O'}, 'O'},
+};
+
+TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
+{
+    for (const Case& c : keys) {
+        const std::string& bytes = c.bytes;
+        const std::vector<Press> whole = decode(bytes);
+        ASSERT_EQ(whole.size(), 1u) << testing::PrintToString(bytes);
+        EXPECT_EQ(whole[0], c.press) << testing::PrintToString(bytes);
+        EXPECT_EQ(code_of(whole[0]), c.code) << testing::PrintToString(bytes);
+        EXPECT_EQ(decode(bytes, 1), whole) << "byte by byte: " << testing::PrintToString(bytes);
+    }
+}
+
+// Each input ends in "x": whatever comes before it must yield nothing and leave "x" intact.
+const char* const dropped[] = {
+    "\x1b[I",                    // focus in
+    "\x1b[O",                    // focus out
+    "\x1b[<0;10;20M",            // SGR mouse press
+    "\x1b[<0;10;20m",            // SGR mouse release
+    "\x1b[M !!",                 // X10 mouse report
+    "\x1b[M\xff\xfe\xfd",        // X10 mouse report with 8-bit coordinates
+    "\x1b[99~",                  // unknown numbered key
+    "\x1b[200~",                 // bracketed paste start
+    "\x1b[5A",                   // a count, not a key
+    "\x1b[1;2;3;4A",             // too many parameters
+    "\x1b[1::::2A",              // too many subparameters
+    "\x1b[99999999999~",         // number out of range
+    "\x1b[?1u",                  // private marker
+    "\x1b[1 q",                  // intermediate byte
+    "\x1b[u",                    // unknown final
+    "\x1bOz",                    // unknown SS3 final
+    "\x1b[[Z",                   // not a Linux console function key
+};
+
+TEST(KeyDecoder, DropsSequencesThatAreNoKey)
+{
+    for (const char* bytes : dropped) {
+        const std::vector<Press> presses = decode(std::string(bytes) + "x");
+        ASSERT_EQ(presses.size(), 1u) << testing::PrintToString(bytes);
+        EXPECT_EQ(presses[0], (Press{0x2D, 0, 'x'})) << testing::PrintToString(bytes);
+        EXPECT_EQ(decode(std::string(bytes) + "x", 1), presses) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(KeyDecoder, DropsAnOverlongSequenceWithinItsFixedBuffer)
+{
+    const std::string overlong = "\x1b[" + std::string(100000, '1') + "~x";
+    const std::vector<Press> presses = decode(overlong);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].character, 'x');
+}
+
+TEST(KeyDecoder, ByteThatCutsASequenceShortStartsTheNextKey)
+{
+    // CSI cut by ESC: the ESC begins Alt+x
+    EXPECT_EQ(decode("\x1b[1;2\x1bx"), (std::vector<Press>{{0x2D, A, 'x'}}));
+    // CSI cut by a control byte: dropped, the byte is its own key
+    EXPECT_EQ(decode("\x1b[1\r"), (std::vector<Press>{{0x1C, 0, 13}}));
+    // a UTF-8 lead byte not followed by a continuation: Latin-1, then the next key
+    EXPECT_EQ(decode("\xe9x"), (std::vector<Press>{{0, 0, 130}, {0x2D, 0, 'x'}}));
+    // ESC ESC ESC: Alt+Esc, then a fresh Esc
+    EXPECT_EQ(decode("\x1b\x1b\x1b"), (std::vector<Press>{{0x01, A, 27}, {0x01, 0, 27}}));
+}
+
+TEST(KeyDecoder, StopsAtTheFirstKeyAndLeavesTheRest)
+{
+    KeyDecoder decoder;
+    const std::string bytes = "\x1b[Axy";
+    const DecodeResult result =
+        decode_key(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    EXPECT_EQ(result.status, DecodeStatus::key);
+    EXPECT_EQ(result.consumed, 3u);
+}
+
+// Feeds single bytes at the given times; returns the presses.
+std::vector<Press> decode_timed(const std::vector<std::pair<char, std::uint64_t>>& bytes)
+{
+    KeyDecoder decoder;
+    std::vector<Press> presses;
+    std::uint64_t last = 0;
+    for (auto [byte, at] : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        for (;;) {
+            const DecodeResult result = decode_key(decoder, &b, 1, at);
+            if (result.status == DecodeStatus::key) presses.push_back(press_of(result.key));
+            if (result.consumed == 1) break;
+        }
+        last = at;
+    }
+    const DecodeResult result = decode_key(decoder, nullptr, 0, last + esc_wait_ms);
+    if (result.status == DecodeStatus::key) presses.push_back(press_of(result.key));
+    return presses;
+}
+
+TEST(KeyDecoder, SequenceBytesMayPauseJustUnderTheWait)
+{
+    const std::uint64_t gap = esc_wait_ms - 1;
+    EXPECT_EQ(decode_timed({{'\x1b', 100}, {'[', 100 + gap}, {'A', 100 + 2 * gap}}),
+              (std::vector<Press>{{0x48, E, 0}}));
+}
+
+TEST(KeyDecoder, EscFollowedByAByteAfterTheWaitIsEscThenThatKey)
+{
+    EXPECT_EQ(decode_timed({{'\x1b', 100}, {'[', 100 + esc_wait_ms}}),
+              (std::vector<Press>{{0x01, 0, 27}, {0x1A, 0, '['}}));
+    EXPECT_EQ(decode_timed({{'\x1b', 100}, {'[', 101}, {'A', 101 + esc_wait_ms}}),
+              (std::vector<Press>{{0x1A, A, '['}, {0x1E, S, 'A'}}));
+}
+
+TEST(KeyDecoder, SaysHowLongToWaitForTheNextByte)
+{
+    KeyDecoder decoder;
+    EXPECT_EQ(decoder_wait_ms(decoder, 500), -1);
+    const unsigned char esc = 0x1B;
+    EXPECT_EQ(decode_key(decoder, &esc, 1, 500).status, DecodeStatus::more);
+    EXPECT_EQ(decoder_wait_ms(decoder, 500), esc_wait_ms);
+    EXPECT_EQ(decoder_wait_ms(decoder, 510), esc_wait_ms - 10);
+    EXPECT_EQ(decoder_wait_ms(decoder, 500 + esc_wait_ms + 7), 0);
+    EXPECT_EQ(decode_key(decoder, nullptr, 0, 500 + esc_wait_ms - 1).status, DecodeStatus::more);
+    const DecodeResult esc_key = decode_key(decoder, nullptr, 0, 500 + esc_wait_ms);
+    EXPECT_EQ(esc_key.status, DecodeStatus::key);
+    EXPECT_EQ(press_of(esc_key.key), (Press{0x01, 0, 27}));
+    EXPECT_EQ(decoder_wait_ms(decoder, 600), -1);
+}
+
+}  // namespace
