@@ -1,0 +1,318 @@
+// The built program on a pseudo-terminal that is its controlling terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pty_session.h"
+
+namespace {
+
+const std::string binary = PLOVARK_BINARY;
+
+const std::string usage_text =
+    "plovark.exe param1 param2 ...\n"
+    "\n"
+    "Command line parameters:\n"
+    "-help   Get help\n"
+    "\n"
+    "Press A Key...\n";
+
+std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string without_cr(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::string temp_path(const char* name)
+{
+    return testing::TempDir() + "plovark_" + name + "_" + std::to_string(getpid());
+}
+
+struct Outcome {
+    int wait_status = -1;
+    std::string screen;
+    std::string unread;
+    bool settings_restored = false;
+};
+
+// Starts the program, waits for raw input, types `keys`, and collects what happened.
+Outcome run_with_keys(const std::string& keys, const PtyOptions& options = {})
+{
+    Outcome run;
+    PtySession session;
+    EXPECT_TRUE(pty_start(session, binary, options));
+    EXPECT_TRUE(pty_wait_raw(session));
+    pty_type(session, keys);
+    EXPECT_TRUE(pty_wait_exit(session)) << "still waiting after " << testing::PrintToString(keys);
+    termios after;
+    run.settings_restored = pty_settings(session, after) && same_termios(after, session.initial);
+    run.wait_status = session.wait_status;
+    run.screen = session.screen;
+    run.unread = pty_unread(session);
+    return run;
+}
+
+int exit_code(int wait_status)
+{
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1000 - WTERMSIG(wait_status);
+}
+
+TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
+{
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, binary));
+    ASSERT_TRUE(pty_wait_raw(session));
+    const auto start = std::chrono::steady_clock::now();
+    while (without_cr(session.screen) != usage_text &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        pty_wait_settings(session, session.initial, 1);  // reads the screen meanwhile
+    EXPECT_EQ(without_cr(session.screen), usage_text);
+    termios raw;
+    ASSERT_TRUE(pty_settings(session, raw));
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR));
+    EXPECT_EQ(raw.c_oflag, session.initial.c_oflag) << "output settings are left alone";
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    pty_type(session, "k");
+    ASSERT_TRUE(pty_wait_exit(session));
+    EXPECT_EQ(exit_code(session.wait_status), 'k');
+    EXPECT_EQ(without_cr(session.screen), usage_text) << "the key is not echoed";
+    pty_end(session);
+}
+
+TEST(EndToEnd, ExitsWithTheKeysCodeAndRestoresTheTerminal)
+{
+    const struct {
+        std::string keys;
+        int code;
+    } cases[] = {
+        {"a", 'a'},         {"A", 'A'},          {"\r", 13},         {"\x1b", 27},
+        {"\x03", 3},        {"\x1a", 26},        {"\x1c", 28},       {"\x11", 17},
+        {"\x7f", 8},        {"\x1bOP", 0},       {"\x1b[15;5~", 0},  {"\x1b[24~", 224},
+        {"\x1b[A", 224},    {"\x1b[1;3A", 0},    {"\x1bq", 'q'},     {"\xc3\xa9", 130},
+        {"\xce\xb1", 224},  {std::string(1, '\0'), 0},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = run_with_keys(c.keys);
+        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
+        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
+        EXPECT_EQ(run.unread, "") << testing::PrintToString(c.keys);
+    }
+}
+
+TEST(EndToEnd, ArgumentsChangeNothing)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-help"}, {"x", "--version", "%s%n"}}) {
+        PtyOptions options;
+        options.arguments = arguments;
+        const Outcome run = run_with_keys("z", options);
+        EXPECT_EQ(exit_code(run.wait_status), 'z');
+        EXPECT_EQ(without_cr(run.screen), usage_text);
+    }
+}
+
+TEST(EndToEnd, ReadsOneKeyAndLeavesTheRestUnread)
+{
+    const struct {
+        std::string keys;
+        int code;
+        std::string left;
+    } cases[] = {
+        {"ab", 'a', "b"},
+        {"\x1b[Ax", 224, "x"},
+        {"\x1b[1;5Cyz", 224, "yz"},
+        {"\x1b[E" "q", 'q', ""},         // keypad 5 gives no code: the wait goes on
+        {"\x1b\x1cq", 'q', ""},          // Ctrl+Alt+backslash gives no code either
+        {"\x1b[I\x1b[Ow", 'w', ""},      // focus reports are no keys
+        {"\x1b[<0;3;4M\x1b[<0;3;4mv", 'v', ""},  // nor mouse reports
+    };
+    for (const auto& c : cases) {
+        const Outcome run = run_with_keys(c.keys);
+        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
+        EXPECT_EQ(run.unread, c.left) << testing::PrintToString(c.keys);
+        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
+    }
+}
+
+TEST(EndToEnd, KeyTypedBeforeTheProgramStartsIsTheKeyItReads)
+{
+    PtyOptions options;
+    options.typed_before_start = "w";
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, binary, options));
+    ASSERT_TRUE(pty_wait_exit(session));
+    EXPECT_EQ(exit_code(session.wait_status), 'w');
+    termios after;
+    ASSERT_TRUE(pty_settings(session, after));
+    EXPECT_TRUE(same_termios(after, session.initial));
+    EXPECT_EQ(pty_unread(session), "");
+}
+
+TEST(EndToEnd, RedirectedStandardInputIsNotRead)
+{
+    const std::string input = temp_path("stdin");
+    std::ofstream(input) << "xyz\n";
+    PtyOptions options;
+    options.stdin_path = input;
+    const Outcome run = run_with_keys("k", options);
+    EXPECT_EQ(exit_code(run.wait_status), 'k');
+    unlink(input.c_str());
+}
+
+TEST(EndToEnd, RedirectedStandardOutputGetsTheTextWithCrLfAfterTheKey)
+{
+    const std::string output = temp_path("stdout");
+    PtyOptions options;
+    options.stdout_path = output;
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, binary, options));
+    ASSERT_TRUE(pty_wait_raw(session));
+    EXPECT_EQ(read_file(output), "") << "the text waits in the stream's buffer";
+    pty_type(session, "\r");
+    ASSERT_TRUE(pty_wait_exit(session));
+    EXPECT_EQ(exit_code(session.wait_status), 13);
+    const std::string written = read_file(output);
+    EXPECT_EQ(written.size(), 95u);
+    EXPECT_EQ(written, with_crlf(usage_text));
+    EXPECT_EQ(session.screen, "");
+    pty_end(session);
+    unlink(output.c_str());
+}
+
+TEST(EndToEnd, WithoutATerminalWritesTheTextAndExitsAtOnce)
+{
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();  // no controlling terminal
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string stdout_text, stderr_text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) stdout_text.append(buffer, n);
+    while ((n = read(err[0], buffer, sizeof buffer)) > 0) stderr_text.append(buffer, n);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    close(out[0]);
+    close(err[0]);
+    EXPECT_EQ(exit_code(status), 255);  // -1 as an 8-bit exit status
+    EXPECT_EQ(stdout_text, with_crlf(usage_text));
+    EXPECT_EQ(stderr_text, "");
+    EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
+{
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, binary));
+        ASSERT_TRUE(pty_wait_raw(session));
+        kill(session.program, signal_number);
+        ASSERT_TRUE(pty_wait_exit(session)) << strsignal(signal_number);
+        EXPECT_TRUE(WIFSIGNALED(session.wait_status)) << strsignal(signal_number);
+        EXPECT_EQ(WTERMSIG(session.wait_status), signal_number);
+        termios after;
+        ASSERT_TRUE(pty_settings(session, after));
+        EXPECT_TRUE(same_termios(after, session.initial)) << strsignal(signal_number);
+        pty_end(session);
+    }
+}
+
+TEST(EndToEnd, SignalIgnoredAtStartStaysIgnored)
+{
+    PtyOptions options;
+    options.ignored_signals = {SIGINT, SIGTERM};
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, binary, options));
+    ASSERT_TRUE(pty_wait_raw(session));
+    kill(session.program, SIGINT);
+    kill(session.program, SIGTERM);
+    EXPECT_FALSE(pty_wait_exit(session, 200)) << "ended by an ignored signal";
+    pty_type(session, "i");
+    ASSERT_TRUE(pty_wait_exit(session));
+    EXPECT_EQ(exit_code(session.wait_status), 'i');
+    pty_end(session);
+}
+
+TEST(EndToEnd, HangUpWithSigHupIgnoredEndsTheWaitAtOnce)
+{
+    PtyOptions options;
+    options.ignored_signals = {SIGHUP};
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, binary, options));
+    ASSERT_TRUE(pty_wait_raw(session));
+    pty_hang_up(session);
+    ASSERT_TRUE(pty_wait_exit(session, 2000)) << "still waiting after the hang-up";
+    EXPECT_EQ(exit_code(session.wait_status), 255);
+    pty_end(session);
+}
+
+TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
+{
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, binary));
+    ASSERT_TRUE(pty_wait_raw(session));
+    termios raw;
+    ASSERT_TRUE(pty_settings(session, raw));
+
+    kill(session.program, SIGTSTP);
+    EXPECT_TRUE(pty_wait_settings(session, session.initial)) << "not restored on stop";
+    for (int i = 0; i < 500 && process_state(session.program) != 'T'; ++i) usleep(2000);
+    EXPECT_EQ(process_state(session.program), 'T');
+
+    kill(session.program, SIGCONT);
+    EXPECT_TRUE(pty_wait_settings(session, raw)) << "not raw again after continuing";
+    pty_type(session, "c");
+    ASSERT_TRUE(pty_wait_exit(session));
+    EXPECT_EQ(exit_code(session.wait_status), 'c');
+    termios after;
+    ASSERT_TRUE(pty_settings(session, after));
+    EXPECT_TRUE(same_termios(after, session.initial));
+    pty_end(session);
+}
+
+}  // namespace
