@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,7 +17,8 @@
 
 namespace {
 
-const std::string binary = PLOVARK_BINARY;
+// The program built beside these tests, or the one PLOVARK_UNDER_TEST names (an installed copy).
+const std::string binary = std::getenv("PLOVARK_UNDER_TEST") ? std::getenv("PLOVARK_UNDER_TEST") : PLOVARK_BINARY;
 
 const std::string usage_text =
     "plovark.exe param1 param2 ...\n"
