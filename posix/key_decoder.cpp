@@ -1,7 +1,7 @@
 #include "key_decoder.h"
 
-#include "cp437.h"
-#include "terminal_keys.h"
+#include "key_press.h"
+#include "kitty_keys.h"
 
 namespace {
 
@@ -15,75 +15,6 @@ struct Step {
 };
 
 constexpr Step more{DecodeStatus::more, true, {}};
-
-KEY_EVENT_RECORD press(WORD scan_code, DWORD state, unsigned char character)
-{
-    KEY_EVENT_RECORD key{};
-    key.bKeyDown = TRUE;
-    key.wRepeatCount = 1;
-    key.wVirtualScanCode = scan_code;
-    key.uChar.AsciiChar = static_cast<CHAR>(character);
-    key.dwControlKeyState = state;
-    return key;
-}
-
-KEY_EVENT_RECORD press(const KeyShape& shape, DWORD modifiers)
-{
-    unsigned char character = shape.character;
-    if (character == '\r' && (modifiers & LEFT_CTRL_PRESSED)) character = '\n';  // Ctrl+Enter
-    return press(shape.scan_code, modifiers | (shape.enhanced ? ENHANCED_KEY : 0), character);
-}
-
-// The key of an ASCII byte typed without Alt. 0x08 is taken as Ctrl+H (the same code as
-// Ctrl+Backspace), 0x7F as Backspace.
-KEY_EVENT_RECORD ascii_key(unsigned char byte)
-{
-    switch (byte) {
-    case 0x00: return press(0x03, LEFT_CTRL_PRESSED, 0);  // Ctrl+2, Ctrl+Space
-    case '\t': return press(0x0F, 0, '\t');
-    case '\n': return press(0x1C, LEFT_CTRL_PRESSED, '\n');  // Ctrl+Enter
-    case '\r': return press(0x1C, 0, '\r');
-    case ESC: return press(0x01, 0, ESC);
-    case 0x1C: return press(0x2B, LEFT_CTRL_PRESSED, byte);  // Ctrl+backslash
-    case 0x1D: return press(0x1B, LEFT_CTRL_PRESSED, byte);  // Ctrl+]
-    case 0x1E: return press(0x07, LEFT_CTRL_PRESSED, byte);  // Ctrl+6
-    case 0x1F: return press(0x0C, LEFT_CTRL_PRESSED, byte);  // Ctrl+-
-    case 0x7F: return press(0x0E, 0, '\b');                  // Backspace
-    }
-    const unsigned char typed = byte < 0x20 ? static_cast<unsigned char>('a' + byte - 1) : byte;
-    const DWORD ctrl = byte < 0x20 ? LEFT_CTRL_PRESSED : 0;
-    for (const TypingKey& key : typing_keys) {
-        if (key.unshifted == typed) return press(key.scan_code, ctrl, byte);
-        if (key.shifted == typed) return press(key.scan_code, ctrl | SHIFT_PRESSED, byte);
-    }
-    return press(0, ctrl, byte);
-}
-
-// A character beyond ASCII: no key of the US layout types it, so no scan code.
-KEY_EVENT_RECORD character_key(char32_t character)
-{
-    return press(0, 0, cp437_from_unicode(character));
-}
-
-// Alt+key carries the key's character, but with Ctrl+Alt Windows types nothing.
-KEY_EVENT_RECORD with_alt(KEY_EVENT_RECORD key)
-{
-    key.dwControlKeyState |= LEFT_ALT_PRESSED;
-    if (key.dwControlKeyState & LEFT_CTRL_PRESSED) key.uChar.AsciiChar = 0;
-    return key;
-}
-
-// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (taken as Alt).
-DWORD modifier_flags(unsigned parameter)
-{
-    if (parameter <= 1) return 0;
-    const unsigned bits = parameter - 1;
-    DWORD flags = 0;
-    if (bits & 1) flags |= SHIFT_PRESSED;
-    if (bits & (2 | 8)) flags |= LEFT_ALT_PRESSED;
-    if (bits & 4) flags |= LEFT_CTRL_PRESSED;
-    return flags;
-}
 
 void reset(KeyDecoder& decoder)
 {
@@ -116,8 +47,9 @@ void keep(KeyDecoder& decoder, unsigned char byte)
         decoder.overlong = true;
 }
 
-// The fields of a CSI: up to three, separated by ';', each with up to two ':' subfields.
-// Missing numbers are 0. Any other byte (private markers, intermediates) makes it no key.
+// The fields of a CSI: up to three, separated by ';', each with up to three ':' subfields
+// (the text field of the kitty protocol may hold more characters; those past the first are
+// ignored). Missing numbers are 0. Any other byte (private markers, intermediates) makes it no key.
 struct Parameters {
     unsigned field[3][3];
     unsigned count;
@@ -131,6 +63,7 @@ bool parse_parameters(const KeyDecoder& decoder, Parameters& parameters)
     for (std::uint8_t i = 0; i < decoder.length; ++i) {
         const unsigned char byte = decoder.bytes[i];
         if (byte >= '0' && byte <= '9') {
+            if (sub >= 3) continue;
             unsigned& value = parameters.field[field][sub];
             value = value * 10 + (byte - '0');
             if (value > 0x10FFFF) return false;
@@ -138,7 +71,7 @@ bool parse_parameters(const KeyDecoder& decoder, Parameters& parameters)
             if (++field == 3) return false;
             sub = 0;
         } else if (byte == ':') {
-            if (++sub == 3) return false;
+            if (++sub == 3 && field != 2) return false;
         } else {
             return false;
         }
@@ -181,23 +114,45 @@ bool all_digits(const KeyDecoder& decoder)
     return true;
 }
 
+// A key reported by its code: CSI code[:shifted[:base]];mods[:event];text u (kitty), or
+// CSI 27;mods;code ~ (xterm's modifyOtherKeys).
+Step end_reported_key(KeyDecoder& decoder, const ReportedKey& reported)
+{
+    KEY_EVENT_RECORD key;
+    if (!reported_key_press(reported, key)) return drop(decoder);
+    return finish(decoder, key);
+}
+
+// Releases appear only where a terminal reports event types unasked: CSI 1;mods:3 A.
+Step finish_event(KeyDecoder& decoder, KEY_EVENT_RECORD key, unsigned event)
+{
+    if (event == 3) key.bKeyDown = FALSE;
+    return finish(decoder, key);
+}
+
 Step end_csi(KeyDecoder& decoder, unsigned char final_byte)
 {
     Parameters parameters;
-    if (decoder.overlong || !parse_parameters(decoder, parameters) || parameters.count > 2)
-        return drop(decoder);
-    const DWORD modifiers = modifier_flags(parameters.field[1][0]);
+    if (decoder.overlong || !parse_parameters(decoder, parameters)) return drop(decoder);
+    const auto& field = parameters.field;
+    if (final_byte == 'u')
+        return end_reported_key(decoder, {field[0][0], field[0][1], field[0][2], field[1][0],
+                                          field[1][1], field[2][0]});
+    if (final_byte == '~' && field[0][0] == 27 && parameters.count == 3)
+        return end_reported_key(decoder, {field[2][0], 0, 0, field[1][0], 0, 0});
+    if (parameters.count > 2) return drop(decoder);
+    const DWORD modifiers = modifier_flags(field[1][0]);
 
     if (final_byte == '~' || rxvt_modifiers(final_byte) != 0) {
-        const KeyShape* shape = find_numbered(parameters.field[0][0]);
+        const KeyShape* shape = find_numbered(field[0][0]);
         if (!shape) return drop(decoder);
-        return finish(decoder, press(*shape, modifiers | rxvt_modifiers(final_byte)));
+        return finish_event(decoder, press(*shape, modifiers | rxvt_modifiers(final_byte)), field[1][1]);
     }
-    if (parameters.field[0][0] > 1) return drop(decoder);  // CSI 1;m X is the only keyed form
+    if (field[0][0] > 1) return drop(decoder);  // CSI 1;m X is the only keyed form
     const FinalByteKey* row = find_final(cursor_keys, final_byte);
     if (!row) row = find_final(csi_keys, final_byte);
     if (!row) return drop(decoder);
-    return finish(decoder, press(row->key, modifiers | row->modifiers));
+    return finish_event(decoder, press(row->key, modifiers | row->modifiers), field[1][1]);
 }
 
 Step end_ss3(KeyDecoder& decoder, unsigned char final_byte)

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 int terminal_fd = -1;
@@ -12,6 +14,16 @@ termios found_settings;   // as the program found them, before its first change
 termios changed_settings; // what terminal_apply put in force
 volatile std::sig_atomic_t settings_changed = 0;
 bool handlers_installed = false;
+
+// In raw input the terminal is asked to report keys unambiguously (the kitty keyboard
+// protocol: disambiguate 1, alternate keys 4, all keys as escapes 8, associated text 16; not
+// event types 2, so no release can reach the queue after the program has gone). Terminals
+// without the protocol ignore both sequences. Pushes and pops are paired: `keyboard_pushed`
+// says whether the terminal holds our push now, `keyboard_wanted` whether it should.
+constexpr char push_keyboard_flags[] = "\x1b[>29u";
+constexpr char pop_keyboard_flags[] = "\x1b[<u";
+volatile std::sig_atomic_t keyboard_wanted = 0;
+volatile std::sig_atomic_t keyboard_pushed = 0;
 
 constexpr int termination_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
@@ -22,9 +34,35 @@ bool same_settings(const termios& a, const termios& b)
            cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-// The signal handlers below do only async-signal-safe work: tcsetattr, sigaction, raise.
+// The signal handlers below do only async-signal-safe work: write, tcsetattr, sigaction, raise.
+void write_to_terminal(const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(terminal_fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void push_keyboard_flags_once()
+{
+    if (keyboard_pushed) return;
+    keyboard_pushed = 1;  // first: a signal from here on pops, and a pop too many is harmless
+    write_to_terminal(push_keyboard_flags, sizeof push_keyboard_flags - 1);
+}
+
+void pop_keyboard_flags_once()
+{
+    if (!keyboard_pushed) return;
+    write_to_terminal(pop_keyboard_flags, sizeof pop_keyboard_flags - 1);
+    keyboard_pushed = 0;
+}
+
 void put_back_found_settings()
 {
+    pop_keyboard_flags_once();
     if (settings_changed) tcsetattr(terminal_fd, TCSANOW, &found_settings);
 }
 
@@ -50,6 +88,7 @@ void on_continue(int)
 {
     const int saved_errno = errno;
     if (settings_changed) tcsetattr(terminal_fd, TCSANOW, &changed_settings);
+    if (keyboard_wanted) push_keyboard_flags_once();
     errno = saved_errno;
 }
 
@@ -126,9 +165,18 @@ bool terminal_apply(const termios& settings)
         std::atomic_signal_fence(std::memory_order_seq_cst);  // both copies before the flag
         settings_changed = 1;  // from here on the handlers put found_settings back
     }
+    const bool raw = !back_to_found && !(settings.c_lflag & ICANON);
+    if (!raw) {
+        keyboard_wanted = 0;
+        pop_keyboard_flags_once();  // before cooked input returns, so no report lands there
+    }
     const bool applied = tcsetattr(terminal_fd, TCSANOW, &settings) == 0;
     termios now;
     const bool took = applied && tcgetattr(terminal_fd, &now) == 0 && same_settings(now, settings);
+    if (raw && took) {
+        keyboard_wanted = 1;
+        push_keyboard_flags_once();
+    }
     if (back_to_found && took) settings_changed = 0;
     return took;
 }

@@ -28,6 +28,10 @@ const std::string usage_text =
     "\n"
     "Press A Key...\n";
 
+// What the program asks of a terminal that speaks the kitty keyboard protocol while it waits.
+const std::string push_keyboard = "\x1b[>29u";
+const std::string pop_keyboard = "\x1b[<u";
+
 std::string with_crlf(const std::string& text)
 {
     std::string out;
@@ -93,11 +97,8 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     PtySession session;
     ASSERT_TRUE(pty_start(session, binary));
     ASSERT_TRUE(pty_wait_raw(session));
-    const auto start = std::chrono::steady_clock::now();
-    while (without_cr(session.screen) != usage_text &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        pty_wait_settings(session, session.initial, 1);  // reads the screen meanwhile
-    EXPECT_EQ(without_cr(session.screen), usage_text);
+    EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
+    EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard);
     termios raw;
     ASSERT_TRUE(pty_settings(session, raw));
     EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
@@ -108,7 +109,8 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     pty_type(session, "k");
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'k');
-    EXPECT_EQ(without_cr(session.screen), usage_text) << "the key is not echoed";
+    EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard)
+        << "the key is not echoed; the keyboard flags pushed are popped";
     pty_end(session);
 }
 
@@ -140,7 +142,7 @@ TEST(EndToEnd, ArgumentsChangeNothing)
         options.arguments = arguments;
         const Outcome run = run_with_keys("z", options);
         EXPECT_EQ(exit_code(run.wait_status), 'z');
-        EXPECT_EQ(without_cr(run.screen), usage_text);
+        EXPECT_EQ(without_cr(run.screen), usage_text + push_keyboard + pop_keyboard);
     }
 }
 
@@ -207,7 +209,7 @@ TEST(EndToEnd, RedirectedStandardOutputGetsTheTextWithCrLfAfterTheKey)
     const std::string written = read_file(output);
     EXPECT_EQ(written.size(), 95u);
     EXPECT_EQ(written, with_crlf(usage_text));
-    EXPECT_EQ(session.screen, "");
+    EXPECT_EQ(session.screen, push_keyboard + pop_keyboard) << "only the keyboard flags go to the terminal";
     pty_end(session);
     unlink(output.c_str());
 }
@@ -253,6 +255,7 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
         PtySession session;
         ASSERT_TRUE(pty_start(session, binary));
         ASSERT_TRUE(pty_wait_raw(session));
+        ASSERT_TRUE(pty_wait_screen(session, push_keyboard));
         kill(session.program, signal_number);
         ASSERT_TRUE(pty_wait_exit(session)) << strsignal(signal_number);
         EXPECT_TRUE(WIFSIGNALED(session.wait_status)) << strsignal(signal_number);
@@ -260,6 +263,8 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
         termios after;
         ASSERT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_termios(after, session.initial)) << strsignal(signal_number);
+        EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard)
+            << strsignal(signal_number);
         pty_end(session);
     }
 }
@@ -301,20 +306,50 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     termios raw;
     ASSERT_TRUE(pty_settings(session, raw));
 
+    ASSERT_TRUE(pty_wait_screen(session, push_keyboard));
     kill(session.program, SIGTSTP);
     EXPECT_TRUE(pty_wait_settings(session, session.initial)) << "not restored on stop";
+    EXPECT_TRUE(pty_wait_screen(session, push_keyboard + pop_keyboard)) << "flags not popped on stop";
     for (int i = 0; i < 500 && process_state(session.program) != 'T'; ++i) usleep(2000);
     EXPECT_EQ(process_state(session.program), 'T');
 
     kill(session.program, SIGCONT);
     EXPECT_TRUE(pty_wait_settings(session, raw)) << "not raw again after continuing";
+    EXPECT_TRUE(pty_wait_screen(session, pop_keyboard + push_keyboard)) << "flags not pushed again";
     pty_type(session, "c");
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'c');
     termios after;
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_termios(after, session.initial));
+    EXPECT_EQ(without_cr(session.screen),
+              usage_text + push_keyboard + pop_keyboard + push_keyboard + pop_keyboard);
     pty_end(session);
+}
+
+TEST(EndToEnd, KittyKeyboardReportsGiveTheWindowsCodes)
+{
+    const struct {
+        std::string keys;
+        int code;
+    } cases[] = {
+        {"[57419u", 0},                           // keypad 8, Num Lock off
+        {"[57419;2u" "x", 'x'},                   // Shift+keypad 8: no code, wait goes on
+        {"[57441;2u[97:65;2u", 'A'},          // Shift alone, then Shift+a
+        {"[57442;5u[57443;3u[57358;65u[57360;129u" "y", 'y'},  // Ctrl, Alt, locks
+        {"[49;5u" "z", 'z'},                      // Ctrl+1: no code
+        {"[50;5u", 0},                            // Ctrl+2
+        {"[13;5u", 10},                           // Ctrl+Enter
+        {"[99;5u", 3},                            // Ctrl+c
+        {"[27u", 27},                             // Esc
+        {"[57376u" "w", 'w'},                     // F13 has no scan code: no key
+    };
+    for (const auto& c : cases) {
+        const Outcome run = run_with_keys(c.keys);
+        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
+        EXPECT_EQ(run.unread, "") << testing::PrintToString(c.keys);
+        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
+    }
 }
 
 }  // namespace

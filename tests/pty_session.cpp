@@ -195,6 +195,17 @@ bool pty_wait_settings(PtySession& session, const termios& wanted, int timeout_m
     return same_termios(settings, wanted);
 }
 
+bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms)
+{
+    const auto start = Clock::now();
+    const auto ends_with = [&] {
+        return session.screen.size() >= text.size() &&
+               session.screen.compare(session.screen.size() - text.size(), text.size(), text) == 0;
+    };
+    while (!ends_with() && elapsed_ms(start) < timeout_ms) read_screen(session, 10);
+    return ends_with();
+}
+
 void pty_type(PtySession& session, const std::string& bytes)
 {
     write_all(session.master, bytes.data(), bytes.size());

@@ -34,6 +34,8 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
 bool pty_wait_raw(PtySession& session, int timeout_ms = 5000);
 // Waits until `settings` is what the terminal has (false on time-out).
 bool pty_wait_settings(PtySession& session, const termios& settings, int timeout_ms = 5000);
+// Waits until the screen ends with `text`.
+bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms = 5000);
 void pty_type(PtySession& session, const std::string& bytes);
 // Waits for the program to end; its wait status lands in session.wait_status.
 bool pty_wait_exit(PtySession& session, int timeout_ms = 5000);

@@ -1,0 +1,77 @@
+#include "key_press.h"
+
+#include "cp437.h"
+
+KEY_EVENT_RECORD press(WORD scan_code, DWORD state, unsigned char character)
+{
+    KEY_EVENT_RECORD key{};
+    key.bKeyDown = TRUE;
+    key.wRepeatCount = 1;
+    key.wVirtualScanCode = scan_code;
+    key.uChar.AsciiChar = static_cast<CHAR>(character);
+    key.dwControlKeyState = state;
+    return key;
+}
+
+KEY_EVENT_RECORD press(const KeyShape& shape, DWORD modifiers)
+{
+    unsigned char character = shape.character;
+    if (character == '\r' && (modifiers & LEFT_CTRL_PRESSED)) character = '\n';
+    return press(shape.scan_code, modifiers | (shape.enhanced ? ENHANCED_KEY : 0), character);
+}
+
+const TypingKey* find_typing_key(char32_t character)
+{
+    for (const TypingKey& key : typing_keys)
+        if (static_cast<char32_t>(key.unshifted) == character ||
+            static_cast<char32_t>(key.shifted) == character)
+            return &key;
+    return nullptr;
+}
+
+KEY_EVENT_RECORD ascii_key(unsigned char byte)
+{
+    switch (byte) {
+    case 0x00: return press(0x03, LEFT_CTRL_PRESSED, 0);  // Ctrl+2, Ctrl+Space
+    case '\t': return press(0x0F, 0, '\t');
+    case '\n': return press(0x1C, LEFT_CTRL_PRESSED, '\n');  // Ctrl+Enter
+    case '\r': return press(0x1C, 0, '\r');
+    case 0x1B: return press(0x01, 0, 0x1B);
+    case 0x1C: return press(0x2B, LEFT_CTRL_PRESSED, byte);  // Ctrl+backslash
+    case 0x1D: return press(0x1B, LEFT_CTRL_PRESSED, byte);  // Ctrl+]
+    case 0x1E: return press(0x07, LEFT_CTRL_PRESSED, byte);  // Ctrl+6
+    case 0x1F: return press(0x0C, LEFT_CTRL_PRESSED, byte);  // Ctrl+-
+    case 0x7F: return press(0x0E, 0, '\b');                  // Backspace
+    }
+    const unsigned char typed = byte < 0x20 ? static_cast<unsigned char>('a' + byte - 1) : byte;
+    const DWORD ctrl = byte < 0x20 ? LEFT_CTRL_PRESSED : 0;
+    const TypingKey* key = find_typing_key(typed);
+    if (key == nullptr) return press(0, ctrl, byte);
+    const DWORD shift = key->unshifted == static_cast<char>(typed) ? 0 : SHIFT_PRESSED;
+    return press(key->scan_code, ctrl | shift, byte);
+}
+
+KEY_EVENT_RECORD character_key(char32_t character)
+{
+    return press(0, 0, cp437_from_unicode(character));
+}
+
+KEY_EVENT_RECORD with_alt(KEY_EVENT_RECORD key)
+{
+    key.dwControlKeyState |= LEFT_ALT_PRESSED;
+    if (key.dwControlKeyState & LEFT_CTRL_PRESSED) key.uChar.AsciiChar = 0;
+    return key;
+}
+
+DWORD modifier_flags(unsigned parameter)
+{
+    if (parameter <= 1) return 0;
+    const unsigned bits = parameter - 1;
+    DWORD flags = 0;
+    if (bits & 1) flags |= SHIFT_PRESSED;
+    if (bits & (2 | 8 | 32)) flags |= LEFT_ALT_PRESSED;
+    if (bits & 4) flags |= LEFT_CTRL_PRESSED;
+    if (bits & 64) flags |= CAPSLOCK_ON;
+    if (bits & 128) flags |= NUMLOCK_ON;
+    return flags;
+}

@@ -1,0 +1,99 @@
+#include "kitty_keys.h"
+
+#include "cp437.h"
+#include "key_press.h"
+
+namespace {
+
+// Functional keys the protocol numbers from U+E000 up; those not in the table have no scan code.
+constexpr char32_t first_functional = 57344;
+constexpr char32_t last_functional = 63743;
+
+const FunctionalKey* find_functional_key(char32_t code)
+{
+    for (const FunctionalKey& row : functional_keys)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+// What Ctrl with a typing key types on Windows (US layout): the control characters, else none.
+unsigned char ctrl_character(char unshifted, bool shift)
+{
+    if (unshifted >= 'a' && unshifted <= 'z') return static_cast<unsigned char>(unshifted - 'a' + 1);
+    switch (unshifted) {
+    case '[': return 0x1B;
+    case '\\': return 0x1C;
+    case ']': return 0x1D;
+    case '6': return shift ? 0x1E : 0;  // Ctrl+^
+    case '-': return 0x1F;
+    default: return 0;  // Ctrl+2 types NUL, which is no character either
+    }
+}
+
+char32_t flip_case(char32_t c)
+{
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+    return c;
+}
+
+// Moves a left-hand modifier flag over to the right-hand key that was pressed.
+DWORD right_handed(DWORD state, DWORD right_hand)
+{
+    if (right_hand == RIGHT_CTRL_PRESSED && (state & LEFT_CTRL_PRESSED))
+        return (state & ~LEFT_CTRL_PRESSED) | RIGHT_CTRL_PRESSED;
+    if (right_hand == RIGHT_ALT_PRESSED && (state & LEFT_ALT_PRESSED))
+        return (state & ~LEFT_ALT_PRESSED) | RIGHT_ALT_PRESSED;
+    return state | right_hand;
+}
+
+KEY_EVENT_RECORD functional_key_press(const FunctionalKey& row, DWORD modifiers)
+{
+    KEY_EVENT_RECORD key = press(row.key, modifiers);
+    if (modifiers & LEFT_CTRL_PRESSED) {
+        if (row.code == 127) key.uChar.AsciiChar = 0x7F;  // Ctrl+Backspace
+        if (row.code == 9) key.uChar.AsciiChar = 0;       // Ctrl+Tab types nothing
+    }
+    if (row.right_hand) key.dwControlKeyState = right_handed(key.dwControlKeyState, row.right_hand);
+    return key;
+}
+
+// A key that types a character: placed by its base-layout key, typing the reported text, or
+// else what the US layout types with the modifiers and Caps Lock held.
+KEY_EVENT_RECORD typing_key_press(const ReportedKey& reported, DWORD modifiers)
+{
+    const TypingKey* key = find_typing_key(reported.base ? reported.base : reported.code);
+    const bool shift = modifiers & SHIFT_PRESSED;
+    char32_t character;
+    if (reported.text) {
+        character = reported.text;
+    } else if (modifiers & LEFT_CTRL_PRESSED) {
+        character = key ? ctrl_character(key->unshifted, shift) : 0;
+    } else {
+        character = reported.code;
+        if (shift && reported.shifted) character = reported.shifted;
+        else if (shift && key && static_cast<char32_t>(key->unshifted) == character) character = key->shifted;
+        if (modifiers & CAPSLOCK_ON) character = flip_case(character);
+    }
+    return press(key ? key->scan_code : 0, modifiers, character ? cp437_from_unicode(character) : 0);
+}
+
+}  // namespace
+
+bool reported_key_press(const ReportedKey& reported, KEY_EVENT_RECORD& key)
+{
+    const DWORD modifiers = modifier_flags(reported.modifiers);
+    if (const FunctionalKey* row = find_functional_key(reported.code))
+        key = functional_key_press(*row, modifiers);
+    else if (reported.code >= first_functional && reported.code <= last_functional)
+        return false;
+    else if (reported.code < 0x20 || reported.code > 0x10FFFF)
+        return false;
+    else
+        key = typing_key_press(reported, modifiers);
+    const DWORD state = key.dwControlKeyState;
+    if ((state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)))
+        key.uChar.AsciiChar = 0;  // with Ctrl+Alt Windows types nothing
+    if (reported.event == 3) key.bKeyDown = FALSE;
+    return true;
+}

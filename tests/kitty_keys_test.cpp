@@ -1,0 +1,198 @@
+// Keys reported by the kitty keyboard protocol and by xterm's modifyOtherKeys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/translate_key.h"
+#include "key_decoder.h"
+
+namespace {
+
+constexpr DWORD S = SHIFT_PRESSED;
+constexpr DWORD C = LEFT_CTRL_PRESSED;
+constexpr DWORD A = LEFT_ALT_PRESSED;
+constexpr DWORD E = ENHANCED_KEY;
+constexpr DWORD CAPS = CAPSLOCK_ON;
+constexpr DWORD NUM = NUMLOCK_ON;
+constexpr int none = no_code;
+
+struct Reported {
+    bool complete;  // a record came out
+    bool down;
+    WORD scan_code;
+    DWORD state;
+    int character;
+};
+
+// Decodes one whole sequence at time 0, without letting any wait expire.
+Reported decode_reported(const std::string& bytes)
+{
+    KeyDecoder decoder;
+    const DecodeResult result = decode_key(
+        decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    const KEY_EVENT_RECORD& key = result.key;
+    return {result.status == DecodeStatus::key && result.consumed == bytes.size(),
+            key.bKeyDown != FALSE, key.wVirtualScanCode, key.dwControlKeyState,
+            static_cast<unsigned char>(key.uChar.AsciiChar)};
+}
+
+int code_of(const Reported& r)
+{
+    if (r.character != 0) return r.character;
+    KEY_EVENT_RECORD key{};
+    key.wVirtualScanCode = r.scan_code;
+    key.dwControlKeyState = r.state;
+    return translate_key(key);
+}
+
+struct Case {
+    const char* bytes;
+    WORD scan_code;
+    DWORD state;
+    int character;
+    int code;
+};
+
+const Case cases[] = {
+    // text keys: the character from the key, Shift, Caps Lock, or the reported text
+    {"\x1b[97u", 0x1E, 0, 'a', 'a'},
+    {"\x1b[97;2u", 0x1E, S, 'A', 'A'},
+    {"\x1b[97:65;2u", 0x1E, S, 'A', 'A'},
+    {"\x1b[97;2;65u", 0x1E, S, 'A', 'A'},
+    {"\x1b[97;65u", 0x1E, CAPS, 'A', 'A'},
+    {"\x1b[97;66u", 0x1E, S | CAPS, 'a', 'a'},
+    {"\x1b[49;2u", 0x02, S, '!', '!'},
+    {"\x1b[32u", 0x39, 0, ' ', ' '},
+    {"\x1b[233u", 0, 0, 130, 130},                  // é on a layout that has the key
+    {"\x1b[1092::97u", 0x1E, 0, '?', '?'},          // ф, on the key where US has a
+    {"\x1b[97;1;97:98:99u", 0x1E, 0, 'a', 'a'},     // text of several characters
+    // Ctrl and Alt: control characters where Windows types them, else 0 and the tables
+    {"\x1b[99;5u", 0x2E, C, 3, 3},
+    {"\x1b[99;6u", 0x2E, C | S, 3, 3},
+    {"\x1b[1092::97;5u", 0x1E, C, 1, 1},
+    {"\x1b[91;5u", 0x1A, C, 27, 27},
+    {"\x1b[49;5u", 0x02, C, 0, none},               // Ctrl+1
+    {"\x1b[50;5u", 0x03, C, 0, 0},                  // Ctrl+2
+    {"\x1b[54;6u", 0x07, C | S, 0x1E, 0x1E},        // Ctrl+^
+    {"\x1b[32;5u", 0x39, C, 0, none},               // Ctrl+Space
+    {"\x1b[113;3u", 0x10, A, 'q', 'q'},
+    {"\x1b[113;9u", 0x10, A, 'q', 'q'},             // Super, taken as Alt
+    {"\x1b[99;7u", 0x2E, C | A, 0, 0},              // Ctrl+Alt+c
+    {"\x1b[92;3u", 0x2B, A, '\\', '\\'},
+    // Esc, Enter, Tab, Backspace
+    {"\x1b[27u", 0x01, 0, 27, 27},
+    {"\x1b[27;3u", 0x01, A, 27, 27},
+    {"\x1b[13u", 0x1C, 0, 13, 13},
+    {"\x1b[13;2u", 0x1C, S, 13, 13},
+    {"\x1b[13;5u", 0x1C, C, 10, 10},
+    {"\x1b[9u", 0x0F, 0, 9, 9},
+    {"\x1b[9;2u", 0x0F, S, 9, 9},
+    {"\x1b[9;5u", 0x0F, C, 0, 0},
+    {"\x1b[127u", 0x0E, 0, 8, 8},
+    {"\x1b[127;5u", 0x0E, C, 127, 127},
+    // modifier and lock keys alone: their own scan codes, which give no code
+    {"\x1b[57441;2u", 0x2A, S, 0, none},
+    {"\x1b[57447;2u", 0x36, S, 0, none},
+    {"\x1b[57442;5u", 0x1D, C, 0, none},
+    {"\x1b[57448;5u", 0x1D, E | RIGHT_CTRL_PRESSED, 0, none},
+    {"\x1b[57443;3u", 0x38, A, 0, none},
+    {"\x1b[57449;3u", 0x38, E | RIGHT_ALT_PRESSED, 0, none},
+    {"\x1b[57358;65u", 0x3A, CAPS, 0, none},
+    {"\x1b[57360;129u", 0x45, E | NUM, 0, none},
+    {"\x1b[57359u", 0x46, 0, 0, none},
+    {"\x1b[57361u", 0x37, E, 0, none},              // Print Screen
+    // keypad: its own scan codes, enhanced only for Enter and /
+    {"\x1b[57419u", 0x48, 0, 0, 0},                 // keypad 8, Num Lock off
+    {"\x1b[57419;2u", 0x48, S, 0, none},
+    {"\x1b[57419;5u", 0x48, C, 0, 0},
+    {"\x1b[57419;3u", 0x48, A, 0, none},
+    {"\x1b[57423u", 0x47, 0, 0, 0},                 // keypad Home
+    {"\x1b[57427u", 0x4C, 0, 0, none},              // keypad Begin
+    {"\x1b[57407;129u", 0x48, NUM, '8', '8'},       // keypad 8, Num Lock on
+    {"\x1b[57399;129;48u", 0x52, NUM, '0', '0'},
+    {"\x1b[57409u", 0x53, 0, '.', '.'},
+    {"\x1b[57410u", 0x35, E, '/', '/'},
+    {"\x1b[57411u", 0x37, 0, '*', '*'},
+    {"\x1b[57412u", 0x4A, 0, '-', '-'},
+    {"\x1b[57413u", 0x4E, 0, '+', '+'},
+    {"\x1b[57414u", 0x1C, E, 13, 13},
+    {"\x1b[57414;5u", 0x1C, E | C, 10, 10},
+    {"\x1b[57415u", 0x59, 0, '=', '='},
+    // the protocol's legacy-compatible forms
+    {"\x1b[1;5A", 0x48, E | C, 0, 224},
+    {"\x1b[1;3H", 0x47, E | A, 0, 0},
+    {"\x1b[13~", 0x3D, 0, 0, 0},                    // F3
+    {"\x1b[1;2P", 0x3B, S, 0, 0},
+    {"\x1b[3;129~", 0x53, E | NUM, 0, 224},         // Delete, Num Lock on
+    {"\x1b[24;65~", 0x58, CAPS, 0, 224},
+    // xterm's modifyOtherKeys
+    {"\x1b[27;5;99~", 0x2E, C, 3, 3},
+    {"\x1b[27;5;49~", 0x02, C, 0, none},
+    {"\x1b[27;5;13~", 0x1C, C, 10, 10},
+    {"\x1b[27;6;65~", 0x1E, C | S, 1, 1},
+    {"\x1b[27;3;97~", 0x1E, A, 'a', 'a'},
+    {"\x1b[27;2;9~", 0x0F, S, 9, 9},
+};
+
+TEST(KittyKeys, EachReportBecomesTheWindowsKeyPress)
+{
+    for (const Case& c : cases) {
+        const Reported r = decode_reported(c.bytes);
+        ASSERT_TRUE(r.complete) << testing::PrintToString(c.bytes);
+        EXPECT_TRUE(r.down) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.scan_code, c.scan_code) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.state, c.state) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.character, c.character) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(code_of(r), c.code) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(KittyKeys, EventTypesGivePressesAndReleases)
+{
+    EXPECT_TRUE(decode_reported("\x1b[97;1:1u").down);
+    EXPECT_TRUE(decode_reported("\x1b[97;1:2u").down);   // repeat
+    EXPECT_FALSE(decode_reported("\x1b[97;1:3u").down);  // release
+    EXPECT_FALSE(decode_reported("\x1b[1;1:3A").down);
+    EXPECT_FALSE(decode_reported("\x1b[5;1:3~").down);
+    EXPECT_TRUE(decode_reported("\x1b[97;1:3u").complete);
+}
+
+TEST(KittyKeys, KeysWithoutAScanCodeAndMalformedReportsGiveNothing)
+{
+    for (const char* bytes : {
+             "\x1b[57376u",        // F13
+             "\x1b[57398;5u",      // F35
+             "\x1b[57428u",        // media play
+             "\x1b[57444;9u",      // left Super
+             "\x1b[57446;33u",     // left Meta
+             "\x1b[57451u",        // right Hyper
+             "\x1b[63743u",        // unassigned functional key
+             "\x1b[0u",            // no key
+             "\x1b[1114112u",      // beyond Unicode
+             "\x1b[97;1;2;3u",     // four fields
+             "\x1b[97:1:2:3u",     // four subfields
+             "\x1b[97;5:1:2:3u",
+             "\x1b[27;5~",         // modifyOtherKeys without its code
+             "\x1b[1234567890123456789012345678901234567890u",  // overlong
+         }) {
+        KeyDecoder decoder;
+        const std::string b = std::string(bytes) + "x";
+        const DecodeResult first =
+            decode_key(decoder, reinterpret_cast<const unsigned char*>(b.data()), b.size(), 0);
+        EXPECT_EQ(first.status, DecodeStatus::dropped) << testing::PrintToString(bytes);
+        EXPECT_EQ(first.consumed, b.size() - 1) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(KittyKeys, EscIsCompleteWithoutAnyWait)
+{
+    KeyDecoder decoder;
+    const std::string esc = "\x1b[27u";
+    const DecodeResult result =
+        decode_key(decoder, reinterpret_cast<const unsigned char*>(esc.data()), esc.size(), 0);
+    EXPECT_EQ(result.status, DecodeStatus::key);
+    EXPECT_EQ(result.consumed, esc.size());
+    EXPECT_EQ(decoder_wait_ms(decoder, 0), -1) << "nothing left pending";
+}
+
+}  // namespace
