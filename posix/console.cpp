@@ -4,7 +4,8 @@
 // IXON), line input is ICANON (with IEXTEN and the CR/NL translations), echo is ECHO. Mode 0 is
 // raw input, one byte at a time. ReadConsoleInputA reads the terminal a byte at a time and only
 // as far as the key being decoded, so whatever was typed after it stays in the terminal; each
-// key gives a press record and then a release record, as a terminal sends no releases.
+// key gives a press record and then a release record, as a terminal sends no releases (unless
+// asked to, which the layer does not do).
 #include <windows.h>
 
 #include <fcntl.h>
@@ -100,7 +101,7 @@ bool read_byte(int fd, unsigned char& byte)
     }
 }
 
-// Reads until the decoder completes a key press.
+// Reads until the decoder completes a key record: a press, or a release the terminal reported.
 bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
 {
     for (;;) {
@@ -168,7 +169,7 @@ BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLeng
     } else {
         if (!next_key_press(console, key)) return FALSE;
         console.last_key = key;
-        console.release_due = true;
+        console.release_due = key.bKeyDown;  // a release the terminal reported needs no twin
     }
     lpBuffer[0] = INPUT_RECORD{};
     lpBuffer[0].EventType = KEY_EVENT;
