@@ -13,42 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "program_runs.h"
 #include "pty_session.h"
 
 namespace {
-
-// The program built beside these tests, or the one PLOVARK_UNDER_TEST names (an installed copy).
-const std::string binary = std::getenv("PLOVARK_UNDER_TEST") ? std::getenv("PLOVARK_UNDER_TEST") : PLOVARK_BINARY;
-
-const std::string usage_text =
-    "plovark.exe param1 param2 ...\n"
-    "\n"
-    "Command line parameters:\n"
-    "-help   Get help\n"
-    "\n"
-    "Press A Key...\n";
-
-// What the program asks of a terminal that speaks the kitty keyboard protocol while it waits.
-const std::string push_keyboard = "\x1b[>29u";
-const std::string pop_keyboard = "\x1b[<u";
-
-std::string with_crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-std::string without_cr(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
 
 std::string read_file(const std::string& path)
 {
@@ -61,35 +29,6 @@ std::string read_file(const std::string& path)
 std::string temp_path(const char* name)
 {
     return testing::TempDir() + "plovark_" + name + "_" + std::to_string(getpid());
-}
-
-struct Outcome {
-    int wait_status = -1;
-    std::string screen;
-    std::string unread;
-    bool settings_restored = false;
-};
-
-// Starts the program, waits for raw input, types `keys`, and collects what happened.
-Outcome run_with_keys(const std::string& keys, const PtyOptions& options = {})
-{
-    Outcome run;
-    PtySession session;
-    EXPECT_TRUE(pty_start(session, binary, options));
-    EXPECT_TRUE(pty_wait_raw(session));
-    pty_type(session, keys);
-    EXPECT_TRUE(pty_wait_exit(session)) << "still waiting after " << testing::PrintToString(keys);
-    termios after;
-    run.settings_restored = pty_settings(session, after) && same_termios(after, session.initial);
-    run.wait_status = session.wait_status;
-    run.screen = session.screen;
-    run.unread = pty_unread(session);
-    return run;
-}
-
-int exit_code(int wait_status)
-{
-    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1000 - WTERMSIG(wait_status);
 }
 
 TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)

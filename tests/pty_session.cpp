@@ -106,9 +106,11 @@ void read_screen(PtySession& session, int timeout_ms)
     tcsetpgrp(STDIN_FILENO, program);
     write_all(report, &program, sizeof program);
     int status = 0;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(program, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     write_all(report, &status, sizeof status);
+    write_all(report, &usage, sizeof usage);
 
     if (!read_all(requests, &request, 1)) _exit(0);
     tcsetpgrp(STDIN_FILENO, getpgrp());
@@ -221,7 +223,8 @@ bool pty_wait_exit(PtySession& session, int timeout_ms)
         if (left <= 0) return false;
         if (poll(&entry, 1, std::min(left, 10)) > 0) break;
     }
-    const bool ok = read_all(session.from_leader, &session.wait_status, sizeof session.wait_status);
+    const bool ok = read_all(session.from_leader, &session.wait_status, sizeof session.wait_status) &&
+                    read_all(session.from_leader, &session.usage, sizeof session.usage);
     read_screen(session, 0);
     return ok;
 }
@@ -274,4 +277,30 @@ char process_state(pid_t pid)
     std::fclose(file);
     const char* paren = got ? std::strrchr(line, ')') : nullptr;
     return paren && paren[1] == ' ' ? paren[2] : 0;
+}
+
+long long cpu_time_us(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file) return -1;
+    unsigned long long nanoseconds = 0;
+    const bool got = std::fscanf(file, "%llu", &nanoseconds) == 1;
+    std::fclose(file);
+    return got ? static_cast<long long>(nanoseconds / 1000) : -1;
+}
+
+long peak_rss_kib(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(file);
+    return kib;
 }

@@ -4,6 +4,7 @@
 // afterwards learns what the program left unread in the terminal's input.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -27,6 +28,7 @@ struct PtySession {
     termios initial{};     // the terminal's settings before the program started
     std::string screen;    // everything written to the terminal so far
     int wait_status = -1;
+    rusage usage{};        // the program's, from wait4
 };
 
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options = {});
@@ -49,3 +51,7 @@ void pty_end(PtySession& session);
 bool same_termios(const termios& a, const termios& b);
 // The process state letter from /proc (R, S, T...), or 0.
 char process_state(pid_t pid);
+// The process's peak resident set since it started its program (VmHWM), in KiB; -1 when unknown.
+long peak_rss_kib(pid_t pid);
+// CPU time the process has used so far, from /proc, in microseconds; -1 when unknown.
+long long cpu_time_us(pid_t pid);

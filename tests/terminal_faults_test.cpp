@@ -1,0 +1,147 @@
+// Faults on the terminal's side: hang-ups, floods of reports, slow and broken input.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "key_decoder.h"
+#include "program_runs.h"
+#include "pty_session.h"
+
+namespace {
+
+long long cpu_us(const rusage& usage)
+{
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
+TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
+{
+    const struct {
+        const char* name;
+        bool sighup_ignored;
+        std::string typed;
+    } cases[] = {
+        {"waiting, SIGHUP ignored", true, ""},
+        {"mid-sequence, SIGHUP ignored", true, "\x1b[1;"},
+        {"waiting, SIGHUP default", false, ""},
+        {"mid-sequence, SIGHUP default", false, "\x1b[1;"},
+    };
+    for (const auto& c : cases) {
+        PtyOptions options;
+        if (c.sighup_ignored) options.ignored_signals = {SIGHUP};
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, binary, options)) << c.name;
+        ASSERT_TRUE(pty_wait_raw(session)) << c.name;
+        ASSERT_TRUE(pty_wait_screen(session, push_keyboard)) << c.name;
+        pty_type(session, c.typed);
+        usleep(5000);
+        const long long before = cpu_time_us(session.program);
+        ASSERT_GE(before, 0);
+        pty_hang_up(session);
+        ASSERT_TRUE(pty_wait_exit(session, 2000)) << c.name << ": still waiting after the hang-up";
+        if (c.sighup_ignored || WIFEXITED(session.wait_status))
+            EXPECT_EQ(exit_code(session.wait_status), 255) << c.name;
+        else
+            EXPECT_EQ(WTERMSIG(session.wait_status), SIGHUP) << c.name;
+        EXPECT_LT(cpu_us(session.usage) - before, 10000) << c.name << ": CPU after the hang-up";
+        pty_end(session);
+    }
+}
+
+// Peak RSS of the waiting program after `typed` has reached it; then a key ends it.
+long peak_rss_after(const std::string& typed, int& code, std::string& unread)
+{
+    PtySession session;
+    EXPECT_TRUE(pty_start(session, binary));
+    EXPECT_TRUE(pty_wait_raw(session));
+    pty_type(session, typed);
+    usleep(200000);  // the last few KiB still on their way through the decoder
+    const long peak = peak_rss_kib(session.program);
+    pty_type(session, "k");
+    EXPECT_TRUE(pty_wait_exit(session, 10000));
+    code = exit_code(session.wait_status);
+    unread = pty_unread(session);
+    return peak;
+}
+
+TEST(TerminalFaults, FloodOfReportsBeforeARealKeyKeepsMemoryFlat)
+{
+    std::string flood;
+    while (flood.size() < (1u << 20)) {
+        flood += "\x1b[" + std::string(4000, '7') + "~";            // overlong parameters
+        flood += "\x1b[<0;12;5M\x1b[<0;12;5m\x1b[M #!\x1b[I\x1b[O";  // mouse and focus reports
+        flood += "\x1b[99;99;99;99q\x1b[57376u\x1b[?1;2c";           // unknown, F13, replies
+    }
+    int code = 0;
+    std::string unread;
+    const long quiet = peak_rss_after("", code, unread);
+    const long flooded = peak_rss_after(flood, code, unread);
+    EXPECT_EQ(code, 'k');
+    EXPECT_EQ(unread, "");
+    ASSERT_GT(quiet, 0);
+    EXPECT_LE(flooded, quiet + 64) << "peak RSS in KiB grew with " << flood.size() << " bytes of reports";
+}
+
+TEST(TerminalFaults, SequenceDribblingInByteByByteIsStillOneKey)
+{
+    const std::string sequence = "\x1b[1;5A";  // Ctrl+Up
+    const auto gap = std::chrono::milliseconds(10);
+    // The bytes are 10 ms apart, well inside the wait; a run whose gaps the machine stretched
+    // past the wait is tried again rather than judged.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, binary));
+        ASSERT_TRUE(pty_wait_raw(session));
+        auto last = std::chrono::steady_clock::now();
+        auto longest = std::chrono::steady_clock::duration::zero();
+        for (char byte : sequence) {
+            std::this_thread::sleep_for(gap);
+            pty_type(session, std::string(1, byte));
+            const auto now = std::chrono::steady_clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        }
+        ASSERT_TRUE(pty_wait_exit(session));
+        const int code = exit_code(session.wait_status);
+        const std::string unread = pty_unread(session);
+        if (longest >= std::chrono::milliseconds(esc_wait_ms - 5)) continue;
+        EXPECT_EQ(code, 224);
+        EXPECT_EQ(unread, "");
+        return;
+    }
+    FAIL() << "this machine never kept a 10 ms pace between bytes";
+}
+
+TEST(TerminalFaults, BrokenAndUnusualBytesGiveCodesAndLeaveTheRest)
+{
+    const struct {
+        std::string keys;
+        int code;
+        std::string left;
+    } cases[] = {
+        {"\xff", 0x98, ""},               // not UTF-8: Latin-1 ÿ
+        {"\x9b" "A", '?', "A"},           // 8-bit CSI is a C1 control, no key of code page 437
+        {"\x80\x81", '?', "\x81"},        // stray continuation bytes, one key each
+        {std::string(1, '\0') + "a", 0, "a"},  // NUL is Ctrl+2
+        {"\xc3", '?', ""},                // cut short: Latin-1 Ã, which code page 437 lacks
+        {"\xe9" "x", 130, ""},            // Latin-1 é; the byte that showed it was not UTF-8 is read
+        {"\xed\xa0\x80", 0xA1, "\x80"},   // a surrogate is not UTF-8: Latin-1 í
+        {"\xf0\x9f\x98\x80" "b", '?', "b"},  // an emoji: one key, no code page 437 character
+    };
+    for (const auto& c : cases) {
+        const Outcome run = run_with_keys(c.keys);
+        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
+        EXPECT_EQ(run.unread, c.left) << testing::PrintToString(c.keys);
+        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
+    }
+}
+
+}  // namespace
