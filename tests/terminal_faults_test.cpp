@@ -16,6 +16,14 @@
 
 namespace {
 
+// CPU the program may use from the hang-up to its end. Under the sanitizers their runtime's own
+// exit (the leak check, unmapping shadow memory) alone takes several milliseconds.
+#ifdef PLOVARK_SANITIZED
+constexpr long long cpu_after_hang_up_us = 50000;
+#else
+constexpr long long cpu_after_hang_up_us = 10000;
+#endif
+
 long long cpu_us(const rusage& usage)
 {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
@@ -51,7 +59,8 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
             EXPECT_EQ(exit_code(session.wait_status), 255) << c.name;
         else
             EXPECT_EQ(WTERMSIG(session.wait_status), SIGHUP) << c.name;
-        EXPECT_LT(cpu_us(session.usage) - before, 10000) << c.name << ": CPU after the hang-up";
+        EXPECT_LT(cpu_us(session.usage) - before, cpu_after_hang_up_us)
+            << c.name << ": CPU after the hang-up";
         pty_end(session);
     }
 }
