@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "key_decoder.h"
 #include "terminal.h"
@@ -28,6 +27,10 @@ struct Console {
     unsigned char held_byte = 0;
     bool release_due = false;  // the press of `last_key` was delivered; its release comes next
     KEY_EVENT_RECORD last_key = {};
+    // The decoder's time, in ms: the sum of the waits for a next byte that ran out. A byte
+    // arriving earlier leaves it as it is, since the decoder's wait runs from the last byte;
+    // so no clock is read.
+    std::uint64_t waited_ms = 0;
 };
 
 Console console;  // the one console input device; its handle is its address
@@ -35,13 +38,6 @@ Console console;  // the one console input device; its handle is its address
 bool is_console(HANDLE handle)
 {
     return handle == &console && console.fd >= 0;
-}
-
-std::uint64_t now_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
 DWORD mode_of(const termios& settings)
@@ -79,15 +75,15 @@ termios settings_for(const termios& base, DWORD mode)
     return settings;
 }
 
-enum class Wait { readable, timed_out, failed };
+enum class Wait { readable, timed_out, interrupted, failed };
 
 Wait wait_for_byte(int fd, int timeout_ms)
 {
     pollfd entry{fd, POLLIN, 0};
     const int ready = poll(&entry, 1, timeout_ms);
     if (ready > 0) return (entry.revents & POLLNVAL) ? Wait::failed : Wait::readable;
-    if (ready == 0 || errno == EINTR) return Wait::timed_out;  // the caller works out the wait anew
-    return Wait::failed;
+    if (ready == 0) return Wait::timed_out;
+    return errno == EINTR ? Wait::interrupted : Wait::failed;
 }
 
 // End of file and EIO (the terminal hung up) end the read for good.
@@ -108,14 +104,17 @@ bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
         unsigned char byte = input.held_byte;
         std::size_t count = input.has_held_byte ? 1 : 0;
         if (count == 0) {
-            const Wait wait = wait_for_byte(input.fd, decoder_wait_ms(input.decoder, now_ms()));
+            const int timeout_ms = decoder_wait_ms(input.decoder, input.waited_ms);
+            const Wait wait = wait_for_byte(input.fd, timeout_ms);
             if (wait == Wait::failed) return false;
+            if (wait == Wait::interrupted) continue;  // a signal: wait the whole wait again
+            if (wait == Wait::timed_out) input.waited_ms += static_cast<std::uint64_t>(timeout_ms);
             if (wait == Wait::readable) {
                 if (!read_byte(input.fd, byte)) return false;
                 count = 1;
             }
         }
-        const DecodeResult result = decode_key(input.decoder, &byte, count, now_ms());
+        const DecodeResult result = decode_key(input.decoder, &byte, count, input.waited_ms);
         input.has_held_byte = count == 1 && result.consumed == 0;
         input.held_byte = byte;
         if (result.status == DecodeStatus::key) {
@@ -152,7 +151,7 @@ BOOL SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
 {
     termios base;
     if (!is_console(hConsoleHandle) || !terminal_base_settings(base)) return FALSE;
-    return terminal_apply(settings_for(base, dwMode)) ? TRUE : FALSE;
+    return terminal_apply(base, settings_for(base, dwMode)) ? TRUE : FALSE;
 }
 
 BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,

@@ -113,8 +113,8 @@ void install(int signal_number, void (*handler)(int))
     sigemptyset(&action.sa_mask);
     for (int blocked : termination_signals) sigaddset(&action.sa_mask, blocked);
     sigaddset(&action.sa_mask, SIGTSTP);
-    struct sigaction previous = {};
-    if (!handlers_installed) {
+    if (!handlers_installed) {  // asked first, so an ignored signal is never caught meanwhile
+        struct sigaction previous = {};
         sigaction(signal_number, nullptr, &previous);
         if (previous.sa_handler == SIG_IGN) return;
     }
@@ -153,10 +153,8 @@ bool terminal_base_settings(termios& settings)
     return tcgetattr(terminal_fd, &settings) == 0;
 }
 
-bool terminal_apply(const termios& settings)
+bool terminal_apply(const termios& before, const termios& settings)
 {
-    termios before;
-    if (!terminal_base_settings(before)) return false;
     const bool back_to_found = same_settings(settings, before);
     if (!back_to_found) {
         install_handlers();

@@ -14,6 +14,7 @@ void terminal_detach();
 // before the change, which are what any change is made from.
 bool terminal_base_settings(termios& settings);
 
-// Puts `settings` in force, without discarding input already typed, and reads them back:
-// true only when the terminal took every part.
-bool terminal_apply(const termios& settings);
+// Puts `settings`, made from `base` (what terminal_base_settings gave), in force without
+// discarding input already typed, and reads them back: true only when the terminal took every
+// part. Settings equal to `base` while changed put the found ones back.
+bool terminal_apply(const termios& base, const termios& settings);
