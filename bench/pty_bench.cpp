@@ -1,7 +1,7 @@
 // Times programs that wait for one key, each started as the leader of a new session on a fresh
 // pseudo-terminal: from start until the terminal is out of canonical mode, from a key written
-// until exit, and from a lone Esc until exit. The programs take turns (A B C A B C ...) so that
-// machine noise falls on all alike. Prints medians and the ratio to the first reference.
+// until exit, and from a lone Esc until exit. The programs take turns (A B C, B C A, ...) so
+// that machine noise falls on all alike. Prints medians and the ratio to the first reference.
 //
 //   pty_bench ITERATIONS NAME=PROGRAM[,ARG...] ...     (the second entry is the reference)
 #include <fcntl.h>
@@ -161,10 +161,15 @@ int main(int argc, char** argv)
             return 2;
         }
 
+    // Each round starts one program further on, so that none is always the one that runs
+    // after the idle Esc waits (a CPU waking from idle is slower for a while).
+    const std::size_t count = programs.size();
     for (int i = 0; i < iterations; ++i)
         for (const bool esc : {false, true})
-            for (Program& program : programs)
+            for (std::size_t k = 0; k < count; ++k) {
+                Program& program = programs[(static_cast<std::size_t>(i) + k) % count];
                 if (!run_once(program, esc ? "\x1b" : "k", esc)) program.failures++;
+            }
 
     const Program& reference = programs[1];
     const double ref_raw = median(reference.start_to_raw_us);
