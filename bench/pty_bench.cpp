@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "proc_status.h"
+
 namespace {
 
 struct Program {
@@ -38,19 +40,6 @@ double now_us()
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-long peak_rss_kib(pid_t pid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
-    FILE* file = std::fopen(path, "r");
-    if (!file) return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, file))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
-    std::fclose(file);
-    return kib;
-}
 
 void drain(int master)
 {

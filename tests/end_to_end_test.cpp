@@ -14,6 +14,7 @@
 #include <string>
 
 #include "program_runs.h"
+#include "proc_status.h"
 #include "pty_session.h"
 
 namespace {

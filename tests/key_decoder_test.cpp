@@ -18,7 +18,11 @@ struct Press {
     WORD scan_code;
     DWORD state;
     int character;
-    bool operator==(const Press&) const = default;
+    int code = 0;  // what read_key makes of it; not compared
+    bool operator==(const Press& other) const
+    {
+        return scan_code == other.scan_code && state == other.state && character == other.character;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Press& p)
@@ -30,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const Press& p)
 Press press_of(const KEY_EVENT_RECORD& key)
 {
     return {key.wVirtualScanCode, key.dwControlKeyState,
-            static_cast<unsigned char>(key.uChar.AsciiChar)};
+            static_cast<unsigned char>(key.uChar.AsciiChar), key_press_code(key)};
 }
 
 // Feeds `bytes` in pieces of `piece` bytes, all at time 0, then lets any pending sequence
@@ -52,16 +56,6 @@ std::vector<Press> decode(const std::string& bytes, std::size_t piece = std::str
     if (last.status == DecodeStatus::key) presses.push_back(press_of(last.key));
     EXPECT_EQ(decoder.state, DecoderState::ground) << "still pending after the wait";
     return presses;
-}
-
-// The code read_key makes of a press: its character, else the tables' code.
-int code_of(const Press& p)
-{
-    if (p.character != 0) return p.character;
-    KEY_EVENT_RECORD key{};
-    key.wVirtualScanCode = p.scan_code;
-    key.dwControlKeyState = p.state;
-    return translate_key(key);
 }
 
 struct Case {
@@ -182,7 +176,7 @@ TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
         const std::vector<Press> whole = decode(bytes);
         ASSERT_EQ(whole.size(), 1u) << testing::PrintToString(bytes);
         EXPECT_EQ(whole[0], c.press) << testing::PrintToString(bytes);
-        EXPECT_EQ(code_of(whole[0]), c.code) << testing::PrintToString(bytes);
+        EXPECT_EQ(whole[0].code, c.code) << testing::PrintToString(bytes);
         EXPECT_EQ(decode(bytes, 1), whole) << "byte by byte: " << testing::PrintToString(bytes);
     }
 }

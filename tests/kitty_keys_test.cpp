@@ -22,6 +22,7 @@ struct Reported {
     WORD scan_code;
     DWORD state;
     int character;
+    int code;  // what read_key makes of it
 };
 
 // Decodes one whole sequence at time 0, without letting any wait expire.
@@ -33,16 +34,7 @@ Reported decode_reported(const std::string& bytes)
     const KEY_EVENT_RECORD& key = result.key;
     return {result.status == DecodeStatus::key && result.consumed == bytes.size(),
             key.bKeyDown != FALSE, key.wVirtualScanCode, key.dwControlKeyState,
-            static_cast<unsigned char>(key.uChar.AsciiChar)};
-}
-
-int code_of(const Reported& r)
-{
-    if (r.character != 0) return r.character;
-    KEY_EVENT_RECORD key{};
-    key.wVirtualScanCode = r.scan_code;
-    key.dwControlKeyState = r.state;
-    return translate_key(key);
+            static_cast<unsigned char>(key.uChar.AsciiChar), key_press_code(key)};
 }
 
 struct Case {
@@ -143,7 +135,7 @@ TEST(KittyKeys, EachReportBecomesTheWindowsKeyPress)
         EXPECT_EQ(r.scan_code, c.scan_code) << testing::PrintToString(c.bytes);
         EXPECT_EQ(r.state, c.state) << testing::PrintToString(c.bytes);
         EXPECT_EQ(r.character, c.character) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(code_of(r), c.code) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.code, c.code) << testing::PrintToString(c.bytes);
     }
 }
 

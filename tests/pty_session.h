@@ -49,9 +49,3 @@ void pty_hang_up(PtySession& session);
 void pty_end(PtySession& session);
 
 bool same_termios(const termios& a, const termios& b);
-// The process state letter from /proc (R, S, T...), or 0.
-char process_state(pid_t pid);
-// The process's peak resident set since it started its program (VmHWM), in KiB; -1 when unknown.
-long peak_rss_kib(pid_t pid);
-// CPU time the process has used so far, from /proc, in microseconds; -1 when unknown.
-long long cpu_time_us(pid_t pid);

@@ -12,6 +12,7 @@
 
 #include "key_decoder.h"
 #include "program_runs.h"
+#include "proc_status.h"
 #include "pty_session.h"
 
 namespace {
@@ -83,20 +84,20 @@ long peak_rss_after(const std::string& typed, int& code, std::string& unread)
 
 TEST(TerminalFaults, FloodOfReportsBeforeARealKeyKeepsMemoryFlat)
 {
+    const std::string reports = "\x1b[" + std::string(4000, '7') + "~"  // overlong parameters
+                                "\x1b[<0;12;5M\x1b[<0;12;5m\x1b[M #!\x1b[I\x1b[O"  // mouse, focus
+                                "\x1b[99;99;99;99q\x1b[57376u\x1b[?1;2c";  // unknown, F13, replies
     std::string flood;
-    while (flood.size() < (1u << 20)) {
-        flood += "\x1b[" + std::string(4000, '7') + "~";            // overlong parameters
-        flood += "\x1b[<0;12;5M\x1b[<0;12;5m\x1b[M #!\x1b[I\x1b[O";  // mouse and focus reports
-        flood += "\x1b[99;99;99;99q\x1b[57376u\x1b[?1;2c";           // unknown, F13, replies
-    }
+    while (flood.size() < (1u << 20)) flood += reports;
     int code = 0;
     std::string unread;
-    const long quiet = peak_rss_after("", code, unread);
+    // The same reports once, so that both runs have been through the same code.
+    const long once = peak_rss_after(reports, code, unread);
     const long flooded = peak_rss_after(flood, code, unread);
     EXPECT_EQ(code, 'k');
     EXPECT_EQ(unread, "");
-    ASSERT_GT(quiet, 0);
-    EXPECT_LE(flooded, quiet + 64) << "peak RSS in KiB grew with " << flood.size() << " bytes of reports";
+    ASSERT_GT(once, 0);
+    EXPECT_LE(flooded, once + 64) << "peak RSS in KiB grew with " << flood.size() << " bytes of reports";
 }
 
 TEST(TerminalFaults, SequenceDribblingInByteByByteIsStillOneKey)

@@ -38,8 +38,7 @@ HANDLE open_console_input()
 int record_code(const INPUT_RECORD& record)
 {
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return no_code;
-    const auto character = static_cast<unsigned char>(record.Event.KeyEvent.uChar.AsciiChar);
-    return character != 0 ? character : translate_key(record.Event.KeyEvent);
+    return key_press_code(record.Event.KeyEvent);
 }
 
 // Reads records until one yields a code; -1 when the console fails.

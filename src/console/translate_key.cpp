@@ -28,3 +28,9 @@ int translate_key(const KEY_EVENT_RECORD& key)
     if (key.wVirtualScanCode >= normal_keys.size()) return no_code;
     return normal_keys[key.wVirtualScanCode][column];
 }
+
+int key_press_code(const KEY_EVENT_RECORD& key)
+{
+    const auto character = static_cast<unsigned char>(key.uChar.AsciiChar);
+    return character != 0 ? character : translate_key(key);
+}
