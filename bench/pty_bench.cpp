@@ -120,11 +120,11 @@ std::string cell(double value, double reference, const char* unit)
     return text;
 }
 
-bool parse_program(const char* spec, Program& program)
+bool parse_program(const char* argument, Program& program)
 {
-    const char* equals = std::strchr(spec, '=');
+    const char* equals = std::strchr(argument, '=');
     if (!equals) return false;
-    program.name.assign(spec, equals);
+    program.name.assign(argument, equals);
     std::string rest = equals + 1;
     for (std::size_t at = 0; at <= rest.size();) {
         const std::size_t comma = std::min(rest.find(',', at), rest.size());
