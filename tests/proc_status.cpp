@@ -16,7 +16,10 @@ char process_state(pid_t pid)
     return paren && paren[1] == ' ' ? paren[2] : 0;
 }
 
-long peak_rss_kib(pid_t pid)
+namespace {
+
+// A "Name: N kB" line of /proc/PID/status.
+long status_kib(pid_t pid, const char* format)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
@@ -25,9 +28,21 @@ long peak_rss_kib(pid_t pid)
     char line[256];
     long kib = -1;
     while (std::fgets(line, sizeof line, file))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+        if (std::sscanf(line, format, &kib) == 1) break;
     std::fclose(file);
     return kib;
+}
+
+}  // namespace
+
+long peak_rss_kib(pid_t pid)
+{
+    return status_kib(pid, "VmHWM: %ld kB");
+}
+
+long private_rss_kib(pid_t pid)
+{
+    return status_kib(pid, "RssAnon: %ld kB");
 }
 
 long long cpu_time_us(pid_t pid)

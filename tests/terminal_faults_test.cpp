@@ -66,20 +66,20 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
     }
 }
 
-// Peak RSS of the waiting program after `typed` has reached it; then a key ends it.
-long peak_rss_after(const std::string& typed, int& code, std::string& unread)
+// The waiting program's own memory after `typed` has reached it; then a key ends it.
+long private_rss_after(const std::string& typed, int& code, std::string& unread)
 {
     PtySession session;
     EXPECT_TRUE(pty_start(session, binary));
     EXPECT_TRUE(pty_wait_raw(session));
     pty_type(session, typed);
     usleep(200000);  // the last few KiB still on their way through the decoder
-    const long peak = peak_rss_kib(session.program);
+    const long memory = private_rss_kib(session.program);
     pty_type(session, "k");
     EXPECT_TRUE(pty_wait_exit(session, 10000));
     code = exit_code(session.wait_status);
     unread = pty_unread(session);
-    return peak;
+    return memory;
 }
 
 TEST(TerminalFaults, FloodOfReportsBeforeARealKeyKeepsMemoryFlat)
@@ -87,17 +87,18 @@ TEST(TerminalFaults, FloodOfReportsBeforeARealKeyKeepsMemoryFlat)
     const std::string reports = "\x1b[" + std::string(4000, '7') + "~"  // overlong parameters
                                 "\x1b[<0;12;5M\x1b[<0;12;5m\x1b[M #!\x1b[I\x1b[O"  // mouse, focus
                                 "\x1b[99;99;99;99q\x1b[57376u\x1b[?1;2c";  // unknown, F13, replies
-    std::string flood;
+    // One sequence of 512 KiB (a decoder that kept it would grow by as much), then many.
+    std::string flood = "\x1b[" + std::string(512 * 1024, '1') + "~";
     while (flood.size() < (1u << 20)) flood += reports;
     int code = 0;
     std::string unread;
     // The same reports once, so that both runs have been through the same code.
-    const long once = peak_rss_after(reports, code, unread);
-    const long flooded = peak_rss_after(flood, code, unread);
+    const long once = private_rss_after(reports, code, unread);
+    const long flooded = private_rss_after(flood, code, unread);
     EXPECT_EQ(code, 'k');
     EXPECT_EQ(unread, "");
     ASSERT_GT(once, 0);
-    EXPECT_LE(flooded, once + 64) << "peak RSS in KiB grew with " << flood.size() << " bytes of reports";
+    EXPECT_LE(flooded, once + 64) << "own memory in KiB grew with " << flood.size() << " bytes of reports";
 }
 
 TEST(TerminalFaults, SequenceDribblingInByteByByteIsStillOneKey)
