@@ -3,27 +3,14 @@
 // returns; to a file or pipe it waits in a 4096-byte buffer, written when full or at exit.
 // A write that fails changes nothing: SIGPIPE is ignored, as Windows has no such signal and the
 // exit status must stay the key's code.
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace {
+#include "write_all.h"
 
-bool write_all(const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
+namespace {
 
 ssize_t write_text(void*, const char* text, std::size_t size)
 {
@@ -31,13 +18,13 @@ ssize_t write_text(void*, const char* text, std::size_t size)
     std::size_t used = 0;
     for (std::size_t i = 0; i < size; ++i) {
         if (used + 2 > sizeof crlf) {
-            if (!write_all(crlf, used)) return -1;
+            if (!write_all(STDOUT_FILENO, crlf, used)) return -1;
             used = 0;
         }
         if (text[i] == '\n') crlf[used++] = '\r';
         crlf[used++] = text[i];
     }
-    if (!write_all(crlf, used)) return -1;
+    if (!write_all(STDOUT_FILENO, crlf, used)) return -1;
     return static_cast<ssize_t>(size);
 }
 

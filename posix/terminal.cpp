@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "write_all.h"
+
 namespace {
 
 int terminal_fd = -1;
@@ -35,28 +37,17 @@ bool same_settings(const termios& a, const termios& b)
 }
 
 // The signal handlers below do only async-signal-safe work: write, tcsetattr, sigaction, raise.
-void write_to_terminal(const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(terminal_fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
 void push_keyboard_flags_once()
 {
     if (keyboard_pushed) return;
     keyboard_pushed = 1;  // first: a signal from here on pops, and a pop too many is harmless
-    write_to_terminal(push_keyboard_flags, sizeof push_keyboard_flags - 1);
+    write_all(terminal_fd, push_keyboard_flags, sizeof push_keyboard_flags - 1);
 }
 
 void pop_keyboard_flags_once()
 {
     if (!keyboard_pushed) return;
-    write_to_terminal(pop_keyboard_flags, sizeof pop_keyboard_flags - 1);
+    write_all(terminal_fd, pop_keyboard_flags, sizeof pop_keyboard_flags - 1);
     keyboard_pushed = 0;
 }
 
