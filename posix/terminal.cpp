@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "terminal_settings.h"
 #include "write_all.h"
 
 namespace {
@@ -28,13 +29,6 @@ volatile std::sig_atomic_t keyboard_wanted = 0;
 volatile std::sig_atomic_t keyboard_pushed = 0;
 
 constexpr int termination_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-bool same_settings(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
 
 // The signal handlers below do only async-signal-safe work: write, tcsetattr, sigaction, raise.
 void push_keyboard_flags_once()
@@ -146,7 +140,7 @@ bool terminal_base_settings(termios& settings)
 
 bool terminal_apply(const termios& before, const termios& settings)
 {
-    const bool back_to_found = same_settings(settings, before);
+    const bool back_to_found = same_terminal_settings(settings, before);
     if (!back_to_found) {
         install_handlers();
         found_settings = before;
@@ -161,7 +155,7 @@ bool terminal_apply(const termios& before, const termios& settings)
     }
     const bool applied = tcsetattr(terminal_fd, TCSANOW, &settings) == 0;
     termios now;
-    const bool took = applied && tcgetattr(terminal_fd, &now) == 0 && same_settings(now, settings);
+    const bool took = applied && tcgetattr(terminal_fd, &now) == 0 && same_terminal_settings(now, settings);
     if (raw && took) {
         keyboard_wanted = 1;
         push_keyboard_flags_once();

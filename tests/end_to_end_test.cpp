@@ -119,7 +119,7 @@ TEST(EndToEnd, KeyTypedBeforeTheProgramStartsIsTheKeyItReads)
     EXPECT_EQ(exit_code(session.wait_status), 'w');
     termios after;
     ASSERT_TRUE(pty_settings(session, after));
-    EXPECT_TRUE(same_termios(after, session.initial));
+    EXPECT_TRUE(same_terminal_settings(after, session.initial));
     EXPECT_EQ(pty_unread(session), "");
 }
 
@@ -202,7 +202,7 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
         EXPECT_EQ(WTERMSIG(session.wait_status), signal_number);
         termios after;
         ASSERT_TRUE(pty_settings(session, after));
-        EXPECT_TRUE(same_termios(after, session.initial)) << strsignal(signal_number);
+        EXPECT_TRUE(same_terminal_settings(after, session.initial)) << strsignal(signal_number);
         EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard)
             << strsignal(signal_number);
         pty_end(session);
@@ -261,7 +261,7 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     EXPECT_EQ(exit_code(session.wait_status), 'c');
     termios after;
     ASSERT_TRUE(pty_settings(session, after));
-    EXPECT_TRUE(same_termios(after, session.initial));
+    EXPECT_TRUE(same_terminal_settings(after, session.initial));
     EXPECT_EQ(without_cr(session.screen),
               usage_text + push_keyboard + pop_keyboard + push_keyboard + pop_keyboard);
     pty_end(session);

@@ -35,7 +35,7 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options)
     pty_type(session, keys);
     EXPECT_TRUE(pty_wait_exit(session)) << "still waiting after " << testing::PrintToString(keys);
     termios after;
-    run.settings_restored = pty_settings(session, after) && same_termios(after, session.initial);
+    run.settings_restored = pty_settings(session, after) && same_terminal_settings(after, session.initial);
     run.wait_status = session.wait_status;
     run.screen = session.screen;
     run.usage = session.usage;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "write_all.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -20,19 +22,6 @@ int elapsed_ms(Clock::time_point since)
 {
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
-
-bool write_all(int fd, const void* data, std::size_t size)
-{
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool read_all(int fd, void* data, std::size_t size)
@@ -130,15 +119,6 @@ void read_screen(PtySession& session, int timeout_ms)
 
 }  // namespace
 
-// Every field tcgetattr fills in; a memcmp of the whole struct would also compare padding.
-bool same_termios(const termios& a, const termios& b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && a.c_ispeed == b.c_ispeed &&
-           a.c_ospeed == b.c_ospeed;
-}
-
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options)
 {
     int report[2], requests[2];
@@ -190,11 +170,11 @@ bool pty_wait_settings(PtySession& session, const termios& wanted, int timeout_m
 {
     const auto start = Clock::now();
     termios settings;
-    while (pty_settings(session, settings) && !same_termios(settings, wanted)) {
+    while (pty_settings(session, settings) && !same_terminal_settings(settings, wanted)) {
         if (elapsed_ms(start) > timeout_ms) return false;
         read_screen(session, 1);
     }
-    return same_termios(settings, wanted);
+    return same_terminal_settings(settings, wanted);
 }
 
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal_settings.h"  // same_terminal_settings, as the program itself compares
+
 struct PtyOptions {
     std::vector<std::string> arguments;  // after argv[0]
     std::string typed_before_start;      // typed (and echoed) before the program starts
@@ -47,5 +49,3 @@ std::string pty_unread(PtySession& session);
 // Hangs the terminal up, as a closed terminal window does.
 void pty_hang_up(PtySession& session);
 void pty_end(PtySession& session);
-
-bool same_termios(const termios& a, const termios& b);
