@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/scan_codes.h"
+
 using KeyCell = std::int16_t;
 constexpr KeyCell no = -1;  // this key in this column gives no code: the wait goes on
 
@@ -11,119 +13,127 @@ enum KeyColumn { plain, shift, ctrl, alt };
 
 using KeyRow = std::array<KeyCell, 4>;  // plain, shift, ctrl, alt
 
-struct EnhancedKeyRow {
-    std::uint16_t scan_code;
+struct KeyTableRow {
+    scan::Code scan_code;
     KeyRow codes;
 };
 
 // Keys reported with ENHANCED_KEY: keypad Enter and /, and the cursor and editing block that
 // stands apart from the keypad. Searched from the top.
-constexpr std::array<EnhancedKeyRow, 12> enhanced_keys = {{
+constexpr std::array<KeyTableRow, 12> enhanced_keys = {{
     //                      plain shift ctrl alt
-    {0x1C, {13, 13, 10, 0}},     // keypad Enter
-    {0x35, {47, 63, 0, 0}},      // keypad /
-    {0x47, {224, 224, 224, 0}},  // Home
-    {0x48, {224, 224, 224, 0}},  // Up
-    {0x49, {224, 224, 224, 0}},  // Page Up
-    {0x4B, {224, 224, 224, 0}},  // Left
-    {0x4D, {224, 224, 224, 0}},  // Right
-    {0x4F, {224, 224, 224, 0}},  // End
-    {0x50, {224, 224, 224, 0}},  // Down
-    {0x51, {224, 224, 224, 0}},  // Page Down
-    {0x52, {224, 224, 224, 0}},  // Insert
-    {0x53, {224, 224, 224, 0}},  // Delete
+    {scan::keypad_enter,    { 13,  13,  10,   0}},
+    {scan::keypad_divide,   { 47,  63,   0,   0}},
+    {scan::home,            {224, 224, 224,   0}},
+    {scan::up,              {224, 224, 224,   0}},
+    {scan::page_up,         {224, 224, 224,   0}},
+    {scan::left,            {224, 224, 224,   0}},
+    {scan::right,           {224, 224, 224,   0}},
+    {scan::end,             {224, 224, 224,   0}},
+    {scan::down,            {224, 224, 224,   0}},
+    {scan::page_down,       {224, 224, 224,   0}},
+    {scan::insert,          {224, 224, 224,   0}},
+    {scan::del,             {224, 224, 224,   0}},
 }};
 
-// All other keys, indexed by scan code 0x00 to 0x58.
-constexpr std::array<KeyRow, 89> normal_keys = {{
-    //  plain shift ctrl alt
-    {no, no, no, no},      // 0x00 no key
-    {no, no, no, 0},       // 0x01 Esc
-    {no, no, no, 0},       // 0x02 1
-    {no, no, 0, 0},        // 0x03 2
-    {no, no, no, 0},       // 0x04 3
-    {no, no, no, 0},       // 0x05 4
-    {no, no, no, 0},       // 0x06 5
-    {no, no, no, 0},       // 0x07 6
-    {no, no, no, 0},       // 0x08 7
-    {no, no, no, 0},       // 0x09 8
-    {no, no, no, 0},       // 0x0A 9
-    {no, no, no, 0},       // 0x0B 0
-    {no, no, no, 0},       // 0x0C -
-    {no, no, no, 0},       // 0x0D =
-    {no, no, no, 0},       // 0x0E Backspace
-    {no, 0, 0, 0},         // 0x0F Tab
-    {no, no, no, 0},       // 0x10 Q
-    {no, no, no, 0},       // 0x11 W
-    {no, no, no, 0},       // 0x12 E
-    {no, no, no, 0},       // 0x13 R
-    {no, no, no, 0},       // 0x14 T
-    {no, no, no, 0},       // 0x15 Y
-    {no, no, no, 0},       // 0x16 U
-    {no, no, no, 0},       // 0x17 I
-    {no, no, no, 0},       // 0x18 O
-    {no, no, no, 0},       // 0x19 P
-    {no, no, no, 0},       // 0x1A [
-    {no, no, no, 0},       // 0x1B ]
-    {no, no, no, 0},       // 0x1C Enter
-    {no, no, no, no},      // 0x1D Ctrl
-    {no, no, no, 0},       // 0x1E A
-    {no, no, no, 0},       // 0x1F S
-    {no, no, no, 0},       // 0x20 D
-    {no, no, no, 0},       // 0x21 F
-    {no, no, no, 0},       // 0x22 G
-    {no, no, no, 0},       // 0x23 H
-    {no, no, no, 0},       // 0x24 J
-    {no, no, no, 0},       // 0x25 K
-    {no, no, no, 0},       // 0x26 L
-    {no, no, no, 0},       // 0x27 ;
-    {no, no, no, 0},       // 0x28 '
-    {no, no, no, 0},       // 0x29 `
-    {no, no, no, no},      // 0x2A left Shift
-    {no, no, no, no},      // 0x2B backslash
-    {no, no, no, 0},       // 0x2C Z
-    {no, no, no, 0},       // 0x2D X
-    {no, no, no, 0},       // 0x2E C
-    {no, no, no, 0},       // 0x2F V
-    {no, no, no, 0},       // 0x30 B
-    {no, no, no, 0},       // 0x31 N
-    {no, no, no, 0},       // 0x32 M
-    {no, no, no, 0},       // 0x33 ,
-    {no, no, no, 0},       // 0x34 .
-    {no, no, no, 0},       // 0x35 /
-    {no, no, no, no},      // 0x36 right Shift
-    {no, no, no, no},      // 0x37 keypad *
-    {no, no, no, no},      // 0x38 Alt
-    {no, no, no, no},      // 0x39 Space
-    {no, no, no, no},      // 0x3A Caps Lock
-    {0, 0, 0, 0},          // 0x3B F1
-    {0, 0, 0, 0},          // 0x3C F2
-    {0, 0, 0, 0},          // 0x3D F3
-    {0, 0, 0, 0},          // 0x3E F4
-    {0, 0, 0, 0},          // 0x3F F5
-    {0, 0, 0, 0},          // 0x40 F6
-    {0, 0, 0, 0},          // 0x41 F7
-    {0, 0, 0, 0},          // 0x42 F8
-    {0, 0, 0, 0},          // 0x43 F9
-    {0, 0, 0, 0},          // 0x44 F10
-    {no, no, no, no},      // 0x45 Num Lock
-    {no, no, no, no},      // 0x46 Scroll Lock
-    {0, no, 0, no},        // 0x47 keypad 7 (Home)
-    {0, no, 0, no},        // 0x48 keypad 8 (Up)
-    {0, no, 0, no},        // 0x49 keypad 9 (Page Up)
-    {no, no, no, no},      // 0x4A keypad -
-    {0, no, 0, no},        // 0x4B keypad 4 (Left)
-    {no, no, no, no},      // 0x4C keypad 5
-    {0, no, 0, no},        // 0x4D keypad 6 (Right)
-    {no, no, no, no},      // 0x4E keypad +
-    {0, no, 0, no},        // 0x4F keypad 1 (End)
-    {0, no, 0, no},        // 0x50 keypad 2 (Down)
-    {0, no, 0, no},        // 0x51 keypad 3 (Page Down)
-    {0, no, 0, no},        // 0x52 keypad 0 (Insert)
-    {0, no, 0, no},        // 0x53 keypad . (Delete)
-    {no, no, no, no},      // 0x54 unassigned
-    {no, no, no, no},      // 0x55 unassigned
-    {no, no, no, no},      // 0x56 unassigned
-    {224, 224, 224, 224},  // 0x57 F11
-    {224, 224, 224, 224},  // 0x58 F12
+// All other keys, one row per scan code from 0x00 to 0x58, in order.
+constexpr std::array<KeyTableRow, 89> normal_keys = {{
+    //                      plain shift ctrl alt
+    {scan::none,            { no,  no,  no,  no}},
+    {scan::escape,          { no,  no,  no,   0}},
+    {scan::digit_1,         { no,  no,  no,   0}},
+    {scan::digit_2,         { no,  no,   0,   0}},
+    {scan::digit_3,         { no,  no,  no,   0}},
+    {scan::digit_4,         { no,  no,  no,   0}},
+    {scan::digit_5,         { no,  no,  no,   0}},
+    {scan::digit_6,         { no,  no,  no,   0}},
+    {scan::digit_7,         { no,  no,  no,   0}},
+    {scan::digit_8,         { no,  no,  no,   0}},
+    {scan::digit_9,         { no,  no,  no,   0}},
+    {scan::digit_0,         { no,  no,  no,   0}},
+    {scan::minus,           { no,  no,  no,   0}},
+    {scan::equals,          { no,  no,  no,   0}},
+    {scan::backspace,       { no,  no,  no,   0}},
+    {scan::tab,             { no,   0,   0,   0}},
+    {scan::q,               { no,  no,  no,   0}},
+    {scan::w,               { no,  no,  no,   0}},
+    {scan::e,               { no,  no,  no,   0}},
+    {scan::r,               { no,  no,  no,   0}},
+    {scan::t,               { no,  no,  no,   0}},
+    {scan::y,               { no,  no,  no,   0}},
+    {scan::u,               { no,  no,  no,   0}},
+    {scan::i,               { no,  no,  no,   0}},
+    {scan::o,               { no,  no,  no,   0}},
+    {scan::p,               { no,  no,  no,   0}},
+    {scan::left_bracket,    { no,  no,  no,   0}},
+    {scan::right_bracket,   { no,  no,  no,   0}},
+    {scan::enter,           { no,  no,  no,   0}},
+    {scan::ctrl,            { no,  no,  no,  no}},
+    {scan::a,               { no,  no,  no,   0}},
+    {scan::s,               { no,  no,  no,   0}},
+    {scan::d,               { no,  no,  no,   0}},
+    {scan::f,               { no,  no,  no,   0}},
+    {scan::g,               { no,  no,  no,   0}},
+    {scan::h,               { no,  no,  no,   0}},
+    {scan::j,               { no,  no,  no,   0}},
+    {scan::k,               { no,  no,  no,   0}},
+    {scan::l,               { no,  no,  no,   0}},
+    {scan::semicolon,       { no,  no,  no,   0}},
+    {scan::apostrophe,      { no,  no,  no,   0}},
+    {scan::grave,           { no,  no,  no,   0}},
+    {scan::left_shift,      { no,  no,  no,  no}},
+    {scan::backslash,       { no,  no,  no,  no}},
+    {scan::z,               { no,  no,  no,   0}},
+    {scan::x,               { no,  no,  no,   0}},
+    {scan::c,               { no,  no,  no,   0}},
+    {scan::v,               { no,  no,  no,   0}},
+    {scan::b,               { no,  no,  no,   0}},
+    {scan::n,               { no,  no,  no,   0}},
+    {scan::m,               { no,  no,  no,   0}},
+    {scan::comma,           { no,  no,  no,   0}},
+    {scan::period,          { no,  no,  no,   0}},
+    {scan::slash,           { no,  no,  no,   0}},
+    {scan::right_shift,     { no,  no,  no,  no}},
+    {scan::keypad_multiply, { no,  no,  no,  no}},
+    {scan::alt,             { no,  no,  no,  no}},
+    {scan::space,           { no,  no,  no,  no}},
+    {scan::caps_lock,       { no,  no,  no,  no}},
+    {scan::f1,              {  0,   0,   0,   0}},
+    {scan::f2,              {  0,   0,   0,   0}},
+    {scan::f3,              {  0,   0,   0,   0}},
+    {scan::f4,              {  0,   0,   0,   0}},
+    {scan::f5,              {  0,   0,   0,   0}},
+    {scan::f6,              {  0,   0,   0,   0}},
+    {scan::f7,              {  0,   0,   0,   0}},
+    {scan::f8,              {  0,   0,   0,   0}},
+    {scan::f9,              {  0,   0,   0,   0}},
+    {scan::f10,             {  0,   0,   0,   0}},
+    {scan::num_lock,        { no,  no,  no,  no}},
+    {scan::scroll_lock,     { no,  no,  no,  no}},
+    {scan::keypad_7,        {  0,  no,   0,  no}},
+    {scan::keypad_8,        {  0,  no,   0,  no}},
+    {scan::keypad_9,        {  0,  no,   0,  no}},
+    {scan::keypad_minus,    { no,  no,  no,  no}},
+    {scan::keypad_4,        {  0,  no,   0,  no}},
+    {scan::keypad_5,        { no,  no,  no,  no}},
+    {scan::keypad_6,        {  0,  no,   0,  no}},
+    {scan::keypad_plus,     { no,  no,  no,  no}},
+    {scan::keypad_1,        {  0,  no,   0,  no}},
+    {scan::keypad_2,        {  0,  no,   0,  no}},
+    {scan::keypad_3,        {  0,  no,   0,  no}},
+    {scan::keypad_0,        {  0,  no,   0,  no}},
+    {scan::keypad_period,   {  0,  no,   0,  no}},
+    {scan::unassigned_54,   { no,  no,  no,  no}},
+    {scan::unassigned_55,   { no,  no,  no,  no}},
+    {scan::unassigned_56,   { no,  no,  no,  no}},
+    {scan::f11,             {224, 224, 224, 224}},
+    {scan::f12,             {224, 224, 224, 224}},
 }};
+
+constexpr bool rows_in_scan_code_order()
+{
+    for (std::size_t i = 0; i < normal_keys.size(); ++i)
+        if (normal_keys[i].scan_code != i) return false;
+    return true;
+}
+static_assert(rows_in_scan_code_order(), "normal_keys is indexed by scan code");

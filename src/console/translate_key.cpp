@@ -21,12 +21,12 @@ int translate_key(const KEY_EVENT_RECORD& key)
 {
     const KeyColumn column = modifier_column(key.dwControlKeyState);
     if (key.dwControlKeyState & ENHANCED_KEY) {
-        for (const EnhancedKeyRow& row : enhanced_keys)
+        for (const KeyTableRow& row : enhanced_keys)
             if (row.scan_code == key.wVirtualScanCode) return row.codes[column];
         return no_code;
     }
     if (key.wVirtualScanCode >= normal_keys.size()) return no_code;
-    return normal_keys[key.wVirtualScanCode][column];
+    return normal_keys[key.wVirtualScanCode].codes[column];
 }
 
 int key_press_code(const KEY_EVENT_RECORD& key)

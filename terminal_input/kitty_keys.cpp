@@ -75,7 +75,7 @@ KEY_EVENT_RECORD typing_key_press(const ReportedKey& reported, DWORD modifiers)
         else if (shift && key && static_cast<char32_t>(key->unshifted) == character) character = key->shifted;
         if (modifiers & CAPSLOCK_ON) character = flip_case(character);
     }
-    return press(key ? key->scan_code : 0, modifiers, character ? cp437_from_unicode(character) : 0);
+    return press(key ? key->scan_code : scan::none, modifiers, character ? cp437_from_unicode(character) : 0);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 
 #include <windows.h>
 
-#include "terminal_keys.h"
+#include "legacy_keys.h"
+#include "us_layout.h"
 
 KEY_EVENT_RECORD press(WORD scan_code, DWORD state, unsigned char character);
 

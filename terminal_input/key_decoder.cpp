@@ -246,7 +246,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
 
     case DecoderState::linux_function_key:
         if (byte >= 'A' && byte <= 'E')
-            return finish(decoder, press(static_cast<WORD>(0x3B + (byte - 'A')), 0, 0));
+            return finish(decoder, press(static_cast<WORD>(scan::f1 + (byte - 'A')), 0, 0));
         return drop(decoder, byte >= 0x20 && byte <= 0x7E);
 
     case DecoderState::ss3:

@@ -1,0 +1,106 @@
+// The escape sequences of terminals without the kitty keyboard protocol, keyed by final byte or
+// by number, and the key each stands for as the Windows console would report it. A new
+// terminal's sequence goes into one of these tables.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "console/scan_codes.h"
+
+struct KeyShape {
+    scan::Code scan_code;
+    bool enhanced;           // the separate cursor block, keypad Enter and keypad /
+    unsigned char character; // what the key types, 0 for none
+};
+
+constexpr bool E = true;   // enhanced
+constexpr bool N = false;  // not enhanced
+
+// Keys named by the final byte of a sequence, with the modifiers the final byte itself implies.
+struct FinalByteKey {
+    char final_byte;
+    KeyShape key;
+    DWORD modifiers;
+};
+
+// CSI or SS3 followed by: the cursor block, keypad 5 and F1-F4.
+constexpr std::array<FinalByteKey, 11> cursor_keys = {{
+    {'A', {scan::up, E, 0}, 0},
+    {'B', {scan::down, E, 0}, 0},
+    {'C', {scan::right, E, 0}, 0},
+    {'D', {scan::left, E, 0}, 0},
+    {'H', {scan::home, E, 0}, 0},
+    {'F', {scan::end, E, 0}, 0},
+    {'E', {scan::keypad_5, N, 0}, 0},  // Num Lock off
+    {'P', {scan::f1, N, 0}, 0},
+    {'Q', {scan::f2, N, 0}, 0},
+    {'R', {scan::f3, N, 0}, 0},
+    {'S', {scan::f4, N, 0}, 0},
+}};
+
+// CSI only.
+constexpr std::array<FinalByteKey, 5> csi_keys = {{
+    {'Z', {scan::tab, N, '\t'}, SHIFT_PRESSED},
+    {'a', {scan::up, E, 0}, SHIFT_PRESSED},     // rxvt
+    {'b', {scan::down, E, 0}, SHIFT_PRESSED},   // rxvt
+    {'c', {scan::right, E, 0}, SHIFT_PRESSED},  // rxvt
+    {'d', {scan::left, E, 0}, SHIFT_PRESSED},   // rxvt
+}};
+
+// SS3 only: the keypad in application mode, and rxvt's Ctrl+arrows.
+constexpr std::array<FinalByteKey, 23> ss3_keys = {{
+    {'M', {scan::keypad_enter, E, '\r'}, 0},
+    {'j', {scan::keypad_multiply, N, '*'}, 0},
+    {'k', {scan::keypad_plus, N, '+'}, 0},
+    {'l', {scan::keypad_plus, N, '+'}, 0},  // Linux console; VT keypad comma
+    {'m', {scan::keypad_minus, N, '-'}, 0},
+    {'n', {scan::keypad_period, N, '.'}, 0},
+    {'o', {scan::keypad_divide, E, '/'}, 0},
+    {'X', {scan::keypad_equals, N, '='}, 0},
+    {'p', {scan::keypad_0, N, '0'}, 0},
+    {'q', {scan::keypad_1, N, '1'}, 0},
+    {'r', {scan::keypad_2, N, '2'}, 0},
+    {'s', {scan::keypad_3, N, '3'}, 0},
+    {'t', {scan::keypad_4, N, '4'}, 0},
+    {'u', {scan::keypad_5, N, '5'}, 0},
+    {'v', {scan::keypad_6, N, '6'}, 0},
+    {'w', {scan::keypad_7, N, '7'}, 0},
+    {'x', {scan::keypad_8, N, '8'}, 0},
+    {'y', {scan::keypad_9, N, '9'}, 0},
+    {'a', {scan::up, E, 0}, LEFT_CTRL_PRESSED},     // rxvt
+    {'b', {scan::down, E, 0}, LEFT_CTRL_PRESSED},   // rxvt
+    {'c', {scan::right, E, 0}, LEFT_CTRL_PRESSED},  // rxvt
+    {'d', {scan::left, E, 0}, LEFT_CTRL_PRESSED},   // rxvt
+    {'I', {scan::tab, N, '\t'}, 0},                 // keypad Tab
+}};
+
+// CSI number ~ (VT220 style; 1/4 and 7/8 are Home/End of the Linux console and of rxvt).
+struct NumberedKey {
+    unsigned number;
+    KeyShape key;
+};
+
+constexpr std::array<NumberedKey, 20> numbered_keys = {{
+    {1, {scan::home, E, 0}},
+    {2, {scan::insert, E, 0}},
+    {3, {scan::del, E, 0}},
+    {4, {scan::end, E, 0}},
+    {5, {scan::page_up, E, 0}},
+    {6, {scan::page_down, E, 0}},
+    {7, {scan::home, E, 0}},
+    {8, {scan::end, E, 0}},
+    {11, {scan::f1, N, 0}},
+    {12, {scan::f2, N, 0}},
+    {13, {scan::f3, N, 0}},
+    {14, {scan::f4, N, 0}},
+    {15, {scan::f5, N, 0}},
+    {17, {scan::f6, N, 0}},
+    {18, {scan::f7, N, 0}},
+    {19, {scan::f8, N, 0}},
+    {20, {scan::f9, N, 0}},
+    {21, {scan::f10, N, 0}},
+    {23, {scan::f11, N, 0}},
+    {24, {scan::f12, N, 0}},
+}};
