@@ -1,11 +1,12 @@
 // The Windows console input API over the controlling terminal.
 //
 // "CONIN$" is /dev/tty. The input mode word maps onto termios: processed input is ISIG (and
-// IXON), line input is ICANON (with IEXTEN and the CR/NL translations), echo is ECHO. Mode 0 is
-// raw input, one byte at a time. ReadConsoleInputA reads the terminal a byte at a time and only
-// as far as the key being decoded, so whatever was typed after it stays in the terminal; each
-// key gives a press record and then a release record, as a terminal sends no releases (unless
-// asked to, which the layer does not do).
+// IXON), line input is ICANON (with IEXTEN and the input translations), echo is ECHO. Mode 0 is
+// raw input, one byte at a time, whatever the terminal was set to before; the mode word read for
+// the settings as found puts exactly those back (terminal_session.h). ReadConsoleInputA reads
+// the terminal a byte at a time and only as far as the key being decoded, so whatever was typed
+// after it stays in the terminal; each key gives a press record and then a release record, as
+// a terminal sends no releases (unless asked to, which the layer does not do).
 #include <windows.h>
 
 #include <fcntl.h>
@@ -14,9 +15,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "key_decoder.h"
-#include "terminal.h"
+#include "terminal_session.h"
 
 namespace {
 
@@ -29,8 +31,9 @@ struct Console {
     KEY_EVENT_RECORD last_key = {};
     // The decoder's time, in ms: the sum of the waits for a next byte that ran out. A byte
     // arriving earlier leaves it as it is, since the decoder's wait runs from the last byte;
-    // so no clock is read.
+    // so no clock is read, except after a signal cut a wait short.
     std::uint64_t waited_ms = 0;
+    std::uint64_t interrupted_at_ms = 0;  // when a signal last cut a wait short; 0 for not since
 };
 
 Console console;  // the one console input device; its handle is its address
@@ -50,7 +53,7 @@ DWORD mode_of(const termios& settings)
 }
 
 // `base` with the groups the mode word leaves out switched off. A group the word keeps stays as
-// in `base`, so the word of `base` itself gives back `base` unchanged.
+// in `base`.
 termios settings_for(const termios& base, DWORD mode)
 {
     termios settings = base;
@@ -64,7 +67,8 @@ termios settings_for(const termios& base, DWORD mode)
         settings.c_lflag |= ICANON;
     } else {
         settings.c_lflag &= ~(ICANON | IEXTEN);  // no line editing, Ctrl+V is a key
-        settings.c_iflag &= ~(ICRNL | INLCR | IGNCR);  // Enter arrives as 13
+        // Bytes arrive as typed: Enter as 13, and no byte stripped to 7 bits or marked.
+        settings.c_iflag &= ~(ICRNL | INLCR | IGNCR | ISTRIP | PARMRK);
         settings.c_cc[VMIN] = 1;
         settings.c_cc[VTIME] = 0;
     }
@@ -73,6 +77,13 @@ termios settings_for(const termios& base, DWORD mode)
     else
         settings.c_lflag &= ~ECHO;
     return settings;
+}
+
+std::uint64_t monotonic_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
 enum class Wait { readable, timed_out, interrupted, failed };
@@ -86,15 +97,25 @@ Wait wait_for_byte(int fd, int timeout_ms)
     return errno == EINTR ? Wait::interrupted : Wait::failed;
 }
 
-// End of file and EIO (the terminal hung up) end the read for good.
-bool read_byte(int fd, unsigned char& byte)
+enum class Read { byte, none, failed };
+
+// End of file and EIO (the terminal hung up) end the read for good; none is a byte that another
+// reader took first, or a signal.
+Read read_byte(int fd, unsigned char& byte)
 {
-    for (;;) {
-        const ssize_t count = read(fd, &byte, 1);
-        if (count == 1) return true;
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        return false;
-    }
+    const ssize_t count = read(fd, &byte, 1);
+    if (count == 1) return Read::byte;
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return Read::none;
+    return Read::failed;
+}
+
+// A signal cut the wait short. The time since the previous cut counts as waited, so that a
+// stream of signals cannot stretch the wait by more than the time before the first.
+void count_interrupted_wait(Console& input)
+{
+    const std::uint64_t now = monotonic_ms();
+    if (input.interrupted_at_ms != 0) input.waited_ms += now - input.interrupted_at_ms;
+    input.interrupted_at_ms = now;
 }
 
 // Reads until the decoder completes a key record: a press, or a release the terminal reported.
@@ -107,10 +128,16 @@ bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
             const int timeout_ms = decoder_wait_ms(input.decoder, input.waited_ms);
             const Wait wait = wait_for_byte(input.fd, timeout_ms);
             if (wait == Wait::failed) return false;
-            if (wait == Wait::interrupted) continue;  // a signal: wait the whole wait again
+            if (wait == Wait::interrupted) {
+                count_interrupted_wait(input);
+                continue;
+            }
+            input.interrupted_at_ms = 0;
             if (wait == Wait::timed_out) input.waited_ms += static_cast<std::uint64_t>(timeout_ms);
             if (wait == Wait::readable) {
-                if (!read_byte(input.fd, byte)) return false;
+                const Read read = read_byte(input.fd, byte);
+                if (read == Read::failed) return false;
+                if (read == Read::none) continue;
                 count = 1;
             }
         }
@@ -124,17 +151,30 @@ bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
     }
 }
 
+
+// The console's descriptor is never 0, 1 or 2: with standard output closed, the text must not
+// reach the terminal through it. It does not block on writes, so a stalled terminal cannot hang
+// the requests written on the way out.
+int open_terminal()
+{
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
 {
     if (lpFileName == nullptr || std::strcmp(lpFileName, "CONIN$") != 0 || console.fd >= 0)
         return INVALID_HANDLE_VALUE;
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fd = open_terminal();
     if (fd < 0) return INVALID_HANDLE_VALUE;
     console = Console{};
     console.fd = fd;
-    terminal_attach(fd);
+    terminal_session_open(fd);
     return &console;
 }
 
@@ -147,11 +187,18 @@ BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode)
     return TRUE;
 }
 
+// Mode 0 always makes the input raw, from whatever state. The mode of the settings as found
+// puts them back; any other mode is made from them.
 BOOL SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
 {
-    termios base;
-    if (!is_console(hConsoleHandle) || !terminal_base_settings(base)) return FALSE;
-    return terminal_apply(base, settings_for(base, dwMode)) ? TRUE : FALSE;
+    termios found;
+    if (!is_console(hConsoleHandle) || !terminal_found_settings(found)) return FALSE;
+    if (dwMode != 0 && dwMode == mode_of(found)) {
+        terminal_restore();
+        return TRUE;
+    }
+    const bool key_reports = !(dwMode & ENABLE_LINE_INPUT);
+    return terminal_change(found, settings_for(found, dwMode), key_reports) ? TRUE : FALSE;
 }
 
 BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,
@@ -180,7 +227,7 @@ BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLeng
 BOOL CloseHandle(HANDLE hObject)
 {
     if (!is_console(hObject)) return FALSE;
-    terminal_detach();
+    terminal_session_close();
     close(console.fd);
     console.fd = -1;
     return TRUE;

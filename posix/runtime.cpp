@@ -1,8 +1,8 @@
 // Standard output as the Windows C runtime's text-mode stream, set up before main runs:
 // each "\n" leaves as CR LF; on a terminal each output call's text is written before the call
 // returns; to a file or pipe it waits in a 4096-byte buffer, written when full or at exit.
-// A write that fails changes nothing: SIGPIPE is ignored, as Windows has no such signal and the
-// exit status must stay the key's code.
+// A write that fails changes nothing: SIGPIPE (a closed pipe) and SIGXFSZ (a file size limit)
+// are ignored, as Windows has neither signal and the exit status must stay the key's code.
 #include <csignal>
 #include <cstdio>
 #include <sys/types.h>
@@ -33,6 +33,7 @@ char stream_buffer[4096];
 __attribute__((constructor)) void open_text_mode_stdout()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     cookie_io_functions_t functions{};
     functions.write = write_text;
     FILE* text_stream = fopencookie(nullptr, "w", functions);

@@ -16,9 +16,10 @@ inline const std::string usage_text =
     "\n"
     "Press A Key...\n";
 
-// What the program asks of a terminal that speaks the kitty keyboard protocol while it waits.
-inline const std::string push_keyboard = "\x1b[>29u";
-inline const std::string pop_keyboard = "\x1b[<u";
+// What the program asks of the terminal while it waits (modifyOtherKeys, then the kitty keyboard
+// protocol), and how it takes that back.
+inline const std::string push_keyboard = "\x1b[>4;2m\x1b[>29u";
+inline const std::string pop_keyboard = "\x1b[<u\x1b[>4m";
 
 std::string with_crlf(const std::string& text);
 std::string without_cr(const std::string& text);

@@ -1,0 +1,250 @@
+#include "terminal_session.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+#include "keyboard_requests.h"
+#include "terminal_settings.h"
+
+namespace {
+
+TerminalSession session;
+
+// The session's signals: those whose default action ends the process, the stops and SIGCONT.
+// The handlers run with all of them blocked, and so does the program while it changes the
+// terminal, so that each sees the session whole. SIGPIPE and SIGXFSZ are among them but the
+// runtime ignores both before main, and a signal ignored at start stays ignored.
+constexpr int ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+};
+constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+sigset_t session_signals;
+bool handlers_installed = false;
+bool handled[NSIG] = {};  // a handler of ours is installed (the signal was not ignored at start)
+
+// --- The terminal. Everything below runs with the session's signals blocked. ---
+
+// A request is written whole or not at all as far as the terminal's buffer allows; a terminal
+// whose output is stalled loses it rather than hang the program.
+bool write_request(const TerminalRequest& request)
+{
+    const ssize_t written = write(session.fd, request.bytes.data(), request.size);
+    return written == static_cast<ssize_t>(request.size);
+}
+
+bool in_foreground()
+{
+    const pid_t foreground = tcgetpgrp(session.fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+bool put_change_in_force()
+{
+    tcsetattr(session.fd, TCSANOW, &session.wanted);
+    const bool read_back = tcgetattr(session.fd, &session.in_force) == 0;
+    if (!read_back) session.in_force = session.wanted;
+    // Reports are asked for only once the input is raw, so that none can be echoed.
+    if (session.key_reports && !session.reports_pushed)
+        session.reports_pushed = write_request(key_reports_on);
+    session.state = changed;
+    return read_back && same_terminal_settings(session.in_force, session.wanted);
+}
+
+// Puts back what was found, unless another program has changed the terminal since.
+void put_found_back()
+{
+    // Reports are taken back while the input is still raw, so that none lands in cooked input.
+    if (session.reports_pushed) write_request(key_reports_off);
+    session.reports_pushed = false;
+    termios now;
+    if (tcgetattr(session.fd, &now) == 0 && same_terminal_settings(now, session.in_force))
+        tcsetattr(session.fd, TCSANOW, &session.found);
+}
+
+// Continuing: the change comes back only in the foreground; in the background it waits for the
+// next SIGCONT (fg) and leaves the terminal to the shell.
+void resume()
+{
+    if (session.state == suspended && in_foreground()) put_change_in_force();
+}
+
+// Stops the process by `signal_number`'s default action and returns once it is continued; false
+// when it was not stopped (the signal ignored at start, or the stop discarded because the
+// process group is orphaned). A SIGCONT that arrived since the stop was asked for stands for a
+// continue after it, so the process goes on at once instead of stopping for good.
+bool stop_by(int signal_number)
+{
+    if (!handled[signal_number]) return false;
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGCONT)) return true;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    struct sigaction ours;
+    sigaction(signal_number, &action, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);  // stopped here until SIGCONT
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(signal_number, &ours, nullptr);
+    sigpending(&pending);
+    return sigismember(&pending, SIGCONT);  // the SIGCONT that continued us waits, blocked
+}
+
+// --- The handlers. ---
+
+void on_ending_signal(int signal_number)
+{
+    if (session.state == changed) put_found_back();
+    session.state = untouched;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal_number, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+}
+
+void on_stop_signal(int signal_number)
+{
+    const int saved_errno = errno;
+    if (session.state == changed) {
+        put_found_back();
+        session.state = suspended;
+    }
+    stop_by(signal_number);
+    resume();  // also when the stop was discarded: the process goes on, so does the change
+    errno = saved_errno;
+}
+
+void on_continue(int)
+{
+    const int saved_errno = errno;
+    resume();
+    errno = saved_errno;
+}
+
+// Installs `handler` unless the signal is ignored. Asked and set in one call, with the
+// signal blocked, so an ignored signal put back at once is never caught meanwhile.
+void install(int signal_number, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    action.sa_mask = session_signals;
+    struct sigaction previous;
+    if (sigaction(signal_number, &action, &previous) != 0) return;
+    if (previous.sa_handler == SIG_IGN)
+        sigaction(signal_number, &previous, nullptr);
+    else
+        handled[signal_number] = true;
+}
+
+template <typename Each>
+void for_each_ending_signal(Each each)
+{
+    for (int signal_number : ending_signals) each(signal_number);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        each(signal_number);
+#endif
+}
+
+void block_session_signals(sigset_t& previous)
+{
+    if (!handlers_installed) {
+        sigemptyset(&session_signals);
+        for_each_ending_signal([](int signal_number) { sigaddset(&session_signals, signal_number); });
+        for (int signal_number : stop_signals) sigaddset(&session_signals, signal_number);
+        sigaddset(&session_signals, SIGCONT);
+    }
+    sigprocmask(SIG_BLOCK, &session_signals, &previous);
+    if (!handlers_installed) {
+        for_each_ending_signal([](int signal_number) { install(signal_number, on_ending_signal); });
+        for (int signal_number : stop_signals) install(signal_number, on_stop_signal);
+        install(SIGCONT, on_continue);
+        handlers_installed = true;
+    }
+}
+
+void unblock(const sigset_t& previous)
+{
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace
+
+void terminal_session_open(int fd)
+{
+    session.fd = fd;
+    session.state = untouched;
+    session.reports_pushed = false;
+}
+
+bool terminal_found_settings(termios& settings)
+{
+    if (session.state != untouched) {
+        settings = session.found;
+        return true;
+    }
+    return tcgetattr(session.fd, &settings) == 0;
+}
+
+bool terminal_change(const termios& found, const termios& wanted, bool key_reports)
+{
+    sigset_t previous;
+    block_session_signals(previous);
+    // From the background, stop as a terminal write would (SIGTTOU), or as a read would when
+    // that is ignored; until fg, the terminal is left to the shell.
+    while (session.state != changed && !in_foreground()) {
+        if (!stop_by(SIGTTOU) && !stop_by(SIGTTIN)) {
+            unblock(previous);
+            return false;
+        }
+        unblock(previous);  // the SIGCONT that continued the process
+        block_session_signals(previous);
+    }
+    if (session.state == untouched) session.found = found;
+    session.wanted = wanted;
+    session.key_reports = key_reports;
+    const bool took = put_change_in_force();
+    unblock(previous);
+    return took;
+}
+
+void terminal_restore()
+{
+    sigset_t previous;
+    block_session_signals(previous);
+    if (session.state == changed) put_found_back();
+    session.state = untouched;
+    unblock(previous);
+}
+
+bool terminal_is_changed()
+{
+    return session.state != untouched;
+}
+
+void terminal_session_close()
+{
+    terminal_restore();
+    session.fd = -1;
+}
