@@ -7,8 +7,10 @@ objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-[ -f "$exe" ] || { echo "FAIL: $exe is missing; build it: cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake && cmake --build build-windows"; exit 1; }
-command -v "$objdump" >/dev/null || { echo "FAIL: $objdump not found (apt-get install binutils-mingw-w64-i686)"; exit 1; }
+# Without the exe or the tool there is nothing to check: say so loudly and exit 77, which ctest
+# reports as skipped (scripts/run-tests, which builds the exe first, fails on any skip).
+[ -f "$exe" ] || { echo "NOT CHECKED: $exe is missing; scripts/run-tests builds it, or: cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake && cmake --build build-windows"; exit 77; }
+command -v "$objdump" >/dev/null || { echo "NOT CHECKED: $objdump not found (apt-get install binutils-mingw-w64-i686)"; exit 77; }
 
 headers=$("$objdump" -p "$exe") || { echo "FAIL: $objdump cannot read $exe"; exit 1; }
 grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE32 i386 image"
