@@ -51,16 +51,22 @@ bool in_foreground()
     return foreground < 0 || foreground == getpgrp();
 }
 
+// Reads back what the terminal took and asks for key reports, once the input is raw so that
+// none can be echoed.
+bool take_change_in_force()
+{
+    const bool read_back = tcgetattr(session.fd, &session.in_force) == 0;
+    if (!read_back) session.in_force = session.wanted;
+    if (session.key_reports && !session.reports_pushed)
+        session.reports_pushed = write_request(key_reports_on);
+    return read_back && same_terminal_settings(session.in_force, session.wanted);
+}
+
 bool put_change_in_force()
 {
     tcsetattr(session.fd, TCSANOW, &session.wanted);
-    const bool read_back = tcgetattr(session.fd, &session.in_force) == 0;
-    if (!read_back) session.in_force = session.wanted;
-    // Reports are asked for only once the input is raw, so that none can be echoed.
-    if (session.key_reports && !session.reports_pushed)
-        session.reports_pushed = write_request(key_reports_on);
     session.state = changed;
-    return read_back && same_terminal_settings(session.in_force, session.wanted);
+    return take_change_in_force();
 }
 
 // Puts back what was found, unless another program has changed the terminal since.
@@ -211,20 +217,39 @@ bool terminal_change(const termios& found, const termios& wanted, bool key_repor
 {
     sigset_t previous;
     block_session_signals(previous);
-    // From the background, stop as a terminal write would (SIGTTOU), or as a read would when
-    // that is ignored; until fg, the terminal is left to the shell.
-    while (session.state != changed && !in_foreground()) {
-        if (!stop_by(SIGTTOU) && !stop_by(SIGTTIN)) {
-            unblock(previous);
-            return false;
+    // With SIGTTOU ignored the kernel lets a background process change the terminal; wait as a
+    // read would have to, stopped by SIGTTIN, or give up.
+    if (!handled[SIGTTOU]) {
+        while (!in_foreground()) {
+            if (!stop_by(SIGTTIN)) {
+                unblock(previous);
+                return false;
+            }
+            unblock(previous);  // the SIGCONT that continued the process
+            block_session_signals(previous);
         }
-        unblock(previous);  // the SIGCONT that continued the process
-        block_session_signals(previous);
     }
     if (session.state == untouched) session.found = found;
     session.wanted = wanted;
+    session.in_force = wanted;
     session.key_reports = key_reports;
-    const bool took = put_change_in_force();
+    session.state = changed;  // first, so that a stop during the change puts the found back
+    // From the background the kernel answers the change with SIGTTOU, whose handler stops the
+    // process until it is continued in the foreground; the call then runs again. It is the one
+    // place where SIGTTOU may arrive.
+    sigset_t ttou_allowed;
+    sigprocmask(SIG_SETMASK, nullptr, &ttou_allowed);
+    sigdelset(&ttou_allowed, SIGTTOU);
+    sigset_t blocked;
+    sigprocmask(SIG_SETMASK, &ttou_allowed, &blocked);
+    const bool applied = tcsetattr(session.fd, TCSANOW, &wanted) == 0;
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    bool took = false;
+    if (!applied && session.state == changed)
+        session.state = untouched;  // not even tried: an orphaned background process, say
+    else if (session.state == changed)
+        took = take_change_in_force();
+    // Otherwise stopped and continued in the background: the change comes back with fg.
     unblock(previous);
     return took;
 }
