@@ -88,10 +88,20 @@ const FinalByteKey* find_final(const Table& table, unsigned char final_byte)
     return nullptr;
 }
 
-const KeyShape* find_numbered(unsigned number)
+const NumberedKey* find_numbered(unsigned number)
 {
     for (const NumberedKey& row : numbered_keys)
-        if (row.number == number) return &row.key;
+        if (row.number == number) return &row;
+    return nullptr;
+}
+
+// A sequence of st's own, matched on its parameter bytes as they came.
+const WholeSequenceKey* find_whole_sequence(const KeyDecoder& decoder, unsigned char final_byte)
+{
+    if (decoder.length > 1) return nullptr;
+    const char parameter = decoder.length == 1 ? static_cast<char>(decoder.bytes[0]) : '\0';
+    for (const WholeSequenceKey& row : st_keys)
+        if (row.final_byte == final_byte && row.parameters[0] == parameter) return &row;
     return nullptr;
 }
 
@@ -132,21 +142,25 @@ Step finish_event(KeyDecoder& decoder, KEY_EVENT_RECORD key, unsigned event)
 
 Step end_csi(KeyDecoder& decoder, unsigned char final_byte)
 {
+    if (decoder.overlong) return drop(decoder);
+    if (const WholeSequenceKey* row = find_whole_sequence(decoder, final_byte))
+        return finish(decoder, press(row->key, row->modifiers));
     Parameters parameters;
-    if (decoder.overlong || !parse_parameters(decoder, parameters)) return drop(decoder);
+    if (!parse_parameters(decoder, parameters)) return drop(decoder);
     const auto& field = parameters.field;
     if (final_byte == 'u')
         return end_reported_key(decoder, {field[0][0], field[0][1], field[0][2], field[1][0],
-                                          field[1][1], field[2][0]});
+                                          field[1][1], field[2][0], false});
     if (final_byte == '~' && field[0][0] == 27 && parameters.count == 3)
-        return end_reported_key(decoder, {field[2][0], 0, 0, field[1][0], 0, 0});
+        return end_reported_key(decoder, {field[2][0], 0, 0, field[1][0], 0, 0, true});
     if (parameters.count > 2) return drop(decoder);
     const DWORD modifiers = modifier_flags(field[1][0]);
 
     if (final_byte == '~' || rxvt_modifiers(final_byte) != 0) {
-        const KeyShape* shape = find_numbered(field[0][0]);
-        if (!shape) return drop(decoder);
-        return finish_event(decoder, press(*shape, modifiers | rxvt_modifiers(final_byte)), field[1][1]);
+        const NumberedKey* row = find_numbered(field[0][0]);
+        if (!row) return drop(decoder);
+        return finish_event(decoder, press(row->key, modifiers | row->modifiers | rxvt_modifiers(final_byte)),
+                            field[1][1]);
     }
     if (field[0][0] > 1) return drop(decoder);  // CSI 1;m X is the only keyed form
     const FinalByteKey* row = find_final(cursor_keys, final_byte);
@@ -164,6 +178,19 @@ Step end_ss3(KeyDecoder& decoder, unsigned char final_byte)
     if (!row) row = find_final(ss3_keys, final_byte);
     if (!row) return drop(decoder);
     return finish(decoder, press(row->key, modifier_flags(parameter) | row->modifiers));
+}
+
+// CSI M that is not followed, in the same burst, by the three bytes of an X10 mouse report (each
+// 0x20 or above): no byte within the wait, or a control byte or ESC next. With no byte after it,
+// it is st's Ctrl+Delete; a report cut short is dropped. plovark never asks for mouse reports,
+// but a terminal left in a mouse mode sends them, and a report's bytes come in one write.
+Step end_mouse(KeyDecoder& decoder, bool taken)
+{
+    if (decoder.remaining < 3) return drop(decoder, taken);
+    decoder.state = DecoderState::csi;
+    decoder.remaining = 0;
+    const Step step = end_csi(decoder, 'M');
+    return {step.status, taken, step.key};
 }
 
 // A byte with nothing pending, or the byte after an ESC that began no sequence.
@@ -230,7 +257,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
                 decoder.state = DecoderState::linux_function_key;
                 return more;
             }
-            if (byte == 'M') {  // X10 mouse report: three raw bytes follow
+            if (byte == 'M') {  // an X10 mouse report if three bytes follow, else st's Ctrl+Delete
                 decoder.state = DecoderState::mouse;
                 decoder.remaining = 3;
                 return more;
@@ -258,6 +285,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
         return drop(decoder, false);
 
     case DecoderState::mouse:
+        if (byte < 0x20) return end_mouse(decoder, false);  // never part of a report: it cuts it
         if (--decoder.remaining == 0) return drop(decoder);
         return more;
 
@@ -284,6 +312,8 @@ Step expire(KeyDecoder& decoder)
         return finish(decoder, ascii_key(decoder.state == DecoderState::csi ? '[' : 'O'));
     case DecoderState::utf8:
         return finish(decoder, character_key(decoder.bytes[0]));
+    case DecoderState::mouse:
+        return end_mouse(decoder, true);
     default:
         return drop(decoder);
     }

@@ -82,7 +82,8 @@ KEY_EVENT_RECORD typing_key_press(const ReportedKey& reported, DWORD modifiers)
 
 bool reported_key_press(const ReportedKey& reported, KEY_EVENT_RECORD& key)
 {
-    const DWORD modifiers = modifier_flags(reported.modifiers);
+    const DWORD modifiers = reported.bit8_is_meta ? xterm_modifier_flags(reported.modifiers)
+                                                  : modifier_flags(reported.modifiers);
     if (const FunctionalKey* row = find_functional_key(reported.code))
         key = functional_key_press(*row, modifiers);
     else if (reported.code >= first_functional && reported.code <= last_functional)

@@ -15,6 +15,7 @@ struct ReportedKey {
     unsigned modifiers;  // the modifier parameter, 0 or 1 for none
     unsigned event;      // 1 press, 2 repeat, 3 release; 0 when not reported
     char32_t text;       // the text the key types, when reported
+    bool bit8_is_meta;   // xterm's CSI 27;m;code~: bit 8 of the modifiers is Meta (Alt), not Super
 };
 
 // The record the Windows console would deliver for that key; false for keys without a scan

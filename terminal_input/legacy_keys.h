@@ -76,31 +76,63 @@ constexpr std::array<FinalByteKey, 23> ss3_keys = {{
     {'I', {scan::tab, N, '\t'}, 0},                 // keypad Tab
 }};
 
-// CSI number ~ (VT220 style; 1/4 and 7/8 are Home/End of the Linux console and of rxvt).
+// CSI number ~ (VT220 style; 1/4 and 7/8 are Home/End of the Linux console and of rxvt), with
+// the modifiers the number itself implies.
 struct NumberedKey {
     unsigned number;
     KeyShape key;
+    DWORD modifiers;
 };
 
-constexpr std::array<NumberedKey, 20> numbered_keys = {{
-    {1, {scan::home, E, 0}},
-    {2, {scan::insert, E, 0}},
-    {3, {scan::del, E, 0}},
-    {4, {scan::end, E, 0}},
-    {5, {scan::page_up, E, 0}},
-    {6, {scan::page_down, E, 0}},
-    {7, {scan::home, E, 0}},
-    {8, {scan::end, E, 0}},
-    {11, {scan::f1, N, 0}},
-    {12, {scan::f2, N, 0}},
-    {13, {scan::f3, N, 0}},
-    {14, {scan::f4, N, 0}},
-    {15, {scan::f5, N, 0}},
-    {17, {scan::f6, N, 0}},
-    {18, {scan::f7, N, 0}},
-    {19, {scan::f8, N, 0}},
-    {20, {scan::f9, N, 0}},
-    {21, {scan::f10, N, 0}},
-    {23, {scan::f11, N, 0}},
-    {24, {scan::f12, N, 0}},
+constexpr std::array<NumberedKey, 28> numbered_keys = {{
+    {1, {scan::home, E, 0}, 0},
+    {2, {scan::insert, E, 0}, 0},
+    {3, {scan::del, E, 0}, 0},
+    {4, {scan::end, E, 0}, 0},
+    {5, {scan::page_up, E, 0}, 0},
+    {6, {scan::page_down, E, 0}, 0},
+    {7, {scan::home, E, 0}, 0},
+    {8, {scan::end, E, 0}, 0},
+    {11, {scan::f1, N, 0}, 0},
+    {12, {scan::f2, N, 0}, 0},
+    {13, {scan::f3, N, 0}, 0},
+    {14, {scan::f4, N, 0}, 0},
+    {15, {scan::f5, N, 0}, 0},
+    {17, {scan::f6, N, 0}, 0},
+    {18, {scan::f7, N, 0}, 0},
+    {19, {scan::f8, N, 0}, 0},
+    {20, {scan::f9, N, 0}, 0},
+    {21, {scan::f10, N, 0}, 0},
+    {23, {scan::f11, N, 0}, 0},  // also Shift+F1 of rxvt and the Linux console
+    {24, {scan::f12, N, 0}, 0},  // also Shift+F2
+    // F13-F20 by number: what rxvt and the Linux console send for Shift+F3 to Shift+F10
+    {25, {scan::f3, N, 0}, SHIFT_PRESSED},
+    {26, {scan::f4, N, 0}, SHIFT_PRESSED},
+    {28, {scan::f5, N, 0}, SHIFT_PRESSED},
+    {29, {scan::f6, N, 0}, SHIFT_PRESSED},
+    {31, {scan::f7, N, 0}, SHIFT_PRESSED},
+    {32, {scan::f8, N, 0}, SHIFT_PRESSED},
+    {33, {scan::f9, N, 0}, SHIFT_PRESSED},
+    {34, {scan::f10, N, 0}, SHIFT_PRESSED},
+}};
+
+// st's own editing keys (its default key table, keypad in numeric mode): CSI with exactly these
+// parameter bytes and this final byte. st's Delete, CSI P, is not here: kitty-protocol
+// terminals send CSI P for F1, and F1 it stays. st's Shift+Insert pastes and sends nothing.
+struct WholeSequenceKey {
+    char parameters[2];
+    char final_byte;
+    KeyShape key;
+    DWORD modifiers;
+};
+
+constexpr std::array<WholeSequenceKey, 8> st_keys = {{
+    {"4", 'h', {scan::insert, E, 0}, 0},
+    {"4", 'l', {scan::insert, E, 0}, SHIFT_PRESSED},
+    {"", 'L', {scan::insert, E, 0}, LEFT_CTRL_PRESSED},
+    {"2", 'K', {scan::del, E, 0}, SHIFT_PRESSED},
+    {"", 'M', {scan::del, E, 0}, LEFT_CTRL_PRESSED},  // when it starts no X10 mouse report
+    {"2", 'J', {scan::home, E, 0}, SHIFT_PRESSED},
+    {"", 'K', {scan::end, E, 0}, SHIFT_PRESSED},
+    {"", 'J', {scan::end, E, 0}, LEFT_CTRL_PRESSED},
 }};

@@ -106,7 +106,14 @@ const Case keys[] = {
     {"\x1b[1;2A", {0x48, E | S, 0}, 224},
     {"\x1b[1;3A", {0x48, E | A, 0}, 0},
     {"\x1b[1;5D", {0x4B, E | C, 0}, 224},
-    {"\x1b[1;9C", {0x4D, E | A, 0}, 0},
+    // Super (bit 8) has no flag on Windows: the key is read as if it were not held
+    {"\x1b[1;9C", {0x4D, E, 0}, 224},
+    {"\x1b[1;9A", {0x48, E, 0}, 224},             // kitty's Super+Up, captured
+    {"\x1b[1;13A", {0x48, E | C, 0}, 224},        // Ctrl+Super+Up
+    {"\x1b[1;11A", {0x48, E | A, 0}, 0},          // Alt+Super+Up
+    {"\x1b[3;10~", {0x53, E | S, 0}, 224},        // Shift+Super+Delete
+    {"\x1b[15;9~", {0x3F, 0, 0}, 0},              // Super+F5
+    {"\x1b[1;33A", {0x48, E | A, 0}, 0},          // kitty's Meta is Alt
     {"\x1b[H", {0x47, E, 0}, 224},
     {"\x1b[F", {0x4F, E, 0}, 224},
     {"\x1bOH", {0x47, E, 0}, 224},
@@ -121,6 +128,16 @@ const Case keys[] = {
     {"\x1b[6~", {0x51, E, 0}, 224},
     {"\x1b[3;3~", {0x53, E | A, 0}, 0},
     {"\x1b[E", {0x4C, 0, 0}, no_code},
+    // st's own editing keys, captured from st 0.9 (End is CSI 4~ above)
+    {"\x1b[4h", {0x52, E, 0}, 224},               // Insert
+    {"\x1b[L", {0x52, E | C, 0}, 224},            // Ctrl+Insert
+    {"\x1b[4l", {0x52, E | S, 0}, 224},           // Shift+Insert, where not bound to paste
+    {"\x1b[2K", {0x53, E | S, 0}, 224},           // Shift+Delete
+    {"\x1b[M", {0x53, E | C, 0}, 224},            // Ctrl+Delete: nothing followed within the wait
+    {"\x1b[J", {0x4F, E | C, 0}, 224},            // Ctrl+End
+    {"\x1b[K", {0x4F, E | S, 0}, 224},            // Shift+End
+    {"\x1b[2J", {0x47, E | S, 0}, 224},           // Shift+Home
+    {"\x1b[P", {0x3B, 0, 0}, 0},                  // F1 of kitty-protocol terminals, st's Delete
     // function keys
     {"\x1bOP", {0x3B, 0, 0}, 0},
     {"\x1bOS", {0x3E, 0, 0}, 0},
@@ -137,6 +154,21 @@ const Case keys[] = {
     {"\x1b[23~", {0x57, 0, 0}, 224},
     {"\x1b[24~", {0x58, 0, 0}, 224},
     {"\x1b[24;5~", {0x58, C, 0}, 224},
+    // Shift+F3 to Shift+F10 of rxvt and the Linux console, sent as F13-F20; captured from rxvt-unicode
+    {"\x1b[25~", {0x3D, S, 0}, 0},
+    {"\x1b[26~", {0x3E, S, 0}, 0},
+    {"\x1b[28~", {0x3F, S, 0}, 0},
+    {"\x1b[29~", {0x40, S, 0}, 0},
+    {"\x1b[31~", {0x41, S, 0}, 0},
+    {"\x1b[32~", {0x42, S, 0}, 0},
+    {"\x1b[33~", {0x43, S, 0}, 0},
+    {"\x1b[34~", {0x44, S, 0}, 0},
+    {"\x1b[25^", {0x3D, C | S, 0}, 0},           // Ctrl+Shift+F3
+    {"\x1b[34^", {0x44, C | S, 0}, 0},           // Ctrl+Shift+F10
+    {"\x1b[28@", {0x3F, C | S, 0}, 0},
+    {"\x1b[31$", {0x41, S, 0}, 0},
+    {"\x1b[28;3~", {0x3F, S | A, 0}, 0},
+    {"\x1b[23$", {0x57, S, 0}, 224},             // Shift+F11; Shift+F1 sends F11's CSI 23~
     // keypad in application mode
     {"\x1bOM", {0x1C, E, 13}, 13},
     {"\x1bO5M", {0x1C, E | C, 10}, 10},
@@ -173,11 +205,13 @@ TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
 {
     for (const Case& c : keys) {
         const std::string& bytes = c.bytes;
+        SCOPED_TRACE(testing::PrintToString(bytes));
         const std::vector<Press> whole = decode(bytes);
-        ASSERT_EQ(whole.size(), 1u) << testing::PrintToString(bytes);
-        EXPECT_EQ(whole[0], c.press) << testing::PrintToString(bytes);
-        EXPECT_EQ(whole[0].code, c.code) << testing::PrintToString(bytes);
-        EXPECT_EQ(decode(bytes, 1), whole) << "byte by byte: " << testing::PrintToString(bytes);
+        EXPECT_EQ(whole.size(), 1u);
+        if (whole.size() != 1) continue;
+        EXPECT_EQ(whole[0], c.press);
+        EXPECT_EQ(whole[0].code, c.code);
+        EXPECT_EQ(decode(bytes, 1), whole) << "byte by byte";
     }
 }
 
@@ -275,6 +309,44 @@ TEST(KeyDecoder, EscFollowedByAByteAfterTheWaitIsEscThenThatKey)
               (std::vector<Press>{{0x01, 0, 27}, {0x1A, 0, '['}}));
     EXPECT_EQ(decode_timed({{'\x1b', 100}, {'[', 101}, {'A', 101 + esc_wait_ms}}),
               (std::vector<Press>{{0x1A, A, '['}, {0x1E, S, 'A'}}));
+}
+
+// CSI M is st's Ctrl+Delete unless the three bytes of an X10 mouse report (each 0x20 or above)
+// follow within the wait; a control byte or ESC cuts it, and a cut report is dropped.
+TEST(KeyDecoder, CsiMIsCtrlDeleteUnlessAMouseReportFollowsAtOnce)
+{
+    const std::uint64_t wait = esc_wait_ms;
+    const Press ctrl_delete{0x53, E | C, 0};
+    const struct {
+        const char* what;
+        std::vector<std::pair<char, std::uint64_t>> bytes;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"a key typed after the wait",
+         {{'\x1b', 100}, {'[', 100}, {'M', 100}, {'a', 100 + wait}},
+         {ctrl_delete, {0x1E, 0, 'a'}}},
+        {"a report's bytes just under the wait apart",
+         {{'\x1b', 100}, {'[', 100}, {'M', 100}, {' ', 100 + wait - 1}, {'!', 100 + wait - 1},
+          {'!', 100 + 2 * wait - 2}, {'x', 100 + 2 * wait - 2}},
+         {{0x2D, 0, 'x'}}},
+        {"a report cut short by the wait",
+         {{'\x1b', 100}, {'[', 100}, {'M', 100}, {' ', 100}, {'!', 100 + wait}},
+         {{0x02, S, '!'}}},
+        {"Enter at once", {{'\x1b', 100}, {'[', 100}, {'M', 100}, {'\r', 100}},
+         {ctrl_delete, {0x1C, 0, 13}}},
+        {"Up at once",
+         {{'\x1b', 100}, {'[', 100}, {'M', 100}, {'\x1b', 100}, {'[', 100}, {'A', 100}},
+         {ctrl_delete, {0x48, E, 0}}},
+        {"a report cut by Enter",
+         {{'\x1b', 100}, {'[', 100}, {'M', 100}, {' ', 100}, {'\r', 100}},
+         {{0x1C, 0, 13}}},
+        {"with Alt", {{'\x1b', 100}, {'\x1b', 100}, {'[', 100}, {'M', 100}},
+         {{0x53, E | C | A, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decode_timed(c.bytes), c.presses);
+    }
 }
 
 TEST(KeyDecoder, SaysHowLongToWaitForTheNextByte)

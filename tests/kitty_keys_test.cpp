@@ -66,9 +66,16 @@ const Case cases[] = {
     {"\x1b[49;5u", 0x02, C, 0, none},               // Ctrl+1
     {"\x1b[50;5u", 0x03, C, 0, 0},                  // Ctrl+2
     {"\x1b[54;6u", 0x07, C | S, 0x1E, 0x1E},        // Ctrl+^
-    {"\x1b[32;5u", 0x39, C, 0, none},               // Ctrl+Space
+    {"\x1b[32;5u", 0x39, C, 0, none},               // Ctrl+Space, captured from kitty 0.26
+    {"\x1b[54;5u", 0x07, C, 0, none},               // Ctrl+6, captured from kitty 0.26
     {"\x1b[113;3u", 0x10, A, 'q', 'q'},
-    {"\x1b[113;9u", 0x10, A, 'q', 'q'},             // Super, taken as Alt
+    // Super (bit 8) has no flag on Windows: read in the column of the other modifiers
+    {"\x1b[99;9u", 0x2E, 0, 'c', 'c'},              // Super+c, captured from kitty 0.26
+    {"\x1b[99;13u", 0x2E, C, 3, 3},                 // Ctrl+Super+c, captured
+    {"\x1b[113;11u", 0x10, A, 'q', 'q'},            // Alt+Super+q
+    {"\x1b[13;13u", 0x1C, C, 10, 10},               // Ctrl+Super+Enter
+    {"\x1b[113;33u", 0x10, A, 'q', 'q'},            // Meta is Alt
+    {"\x1b[113;17u", 0x10, 0, 'q', 'q'},            // Hyper is ignored too
     {"\x1b[99;7u", 0x2E, C | A, 0, 0},              // Ctrl+Alt+c
     {"\x1b[92;3u", 0x2B, A, '\\', '\\'},
     // Esc, Enter, Tab, Backspace
@@ -117,25 +124,62 @@ const Case cases[] = {
     {"\x1b[1;2P", 0x3B, S, 0, 0},
     {"\x1b[3;129~", 0x53, E | NUM, 0, 224},         // Delete, Num Lock on
     {"\x1b[24;65~", 0x58, CAPS, 0, 224},
-    // xterm's modifyOtherKeys
+    // xterm's modifyOtherKeys; bit 8 is xterm's Meta there, taken as Alt
     {"\x1b[27;5;99~", 0x2E, C, 3, 3},
-    {"\x1b[27;5;49~", 0x02, C, 0, none},
-    {"\x1b[27;5;13~", 0x1C, C, 10, 10},
-    {"\x1b[27;6;65~", 0x1E, C | S, 1, 1},
-    {"\x1b[27;3;97~", 0x1E, A, 'a', 'a'},
+    {"\x1b[27;9;97~", 0x1E, A, 'a', 'a'},           // Meta+a
+    {"\x1b[27;13;99~", 0x2E, C | A, 0, 0},          // Ctrl+Meta+c
+    // captured from xterm 379 with modifyOtherKeys 2 (CSI > 4;2 m), default resources
+    {"\x1b[27;5;49~", 0x02, C, 0, none},            // Ctrl+1
+    {"\x1b[27;5;9~", 0x0F, C, 0, 0},                // Ctrl+Tab
+    {"\x1b[27;6;9~", 0x0F, C | S, 0, 0},            // Ctrl+Shift+Tab
+    {"\x1b[27;5;13~", 0x1C, C, 10, 10},             // Ctrl+Enter
+    {"\x1b[27;2;13~", 0x1C, S, 13, 13},             // Shift+Enter
+    {"\x1b[27;6;13~", 0x1C, C | S, 10, 10},         // Ctrl+Shift+Enter
+    {"\x1b[27;6;65~", 0x1E, C | S, 1, 1},           // Ctrl+Shift+a
+    {"\x1b[27;6;67~", 0x2E, C | S, 3, 3},           // Ctrl+Shift+c
+    {"\x1b[27;5;97~", 0x1E, C, 1, 1},               // Ctrl+a
+    {"\x1b[27;3;97~", 0x1E, A, 'a', 'a'},           // Alt+a
+    {"\x1b[27;4;65~", 0x1E, S | A, 'A', 'A'},       // Alt+Shift+a
+    {"\x1b[27;7;97~", 0x1E, C | A, 0, 0},           // Ctrl+Alt+a
+    {"\x1b[27;7;49~", 0x02, C | A, 0, 0},           // Ctrl+Alt+1
+    {"\x1b[27;3;49~", 0x02, A, '1', '1'},           // Alt+1
+    {"\x1b[27;5;32~", 0x39, C, 0, none},            // Ctrl+Space
+    {"\x1b[27;2;32~", 0x39, S, ' ', ' '},           // Shift+Space
+    {"\x1b[27;5;54~", 0x07, C, 0, none},            // Ctrl+6
+    {"\x1b[27;6;94~", 0x07, C | S, 0x1E, 0x1E},     // Ctrl+Shift+6
+    {"\x1b[27;5;50~", 0x03, C, 0, 0},               // Ctrl+2
+    {"\x1b[27;6;64~", 0x03, C | S, 0, 0},           // Ctrl+Shift+2
+    {"\x1b[27;5;45~", 0x0C, C, 0x1F, 0x1F},         // Ctrl+-
+    {"\x1b[27;5;91~", 0x1A, C, 0x1B, 0x1B},         // Ctrl+[
+    {"\x1b[27;5;92~", 0x2B, C, 0x1C, 0x1C},         // Ctrl+backslash
+    {"\x1b[27;5;61~", 0x0D, C, 0, none},            // Ctrl+=
+    {"\x1b[27;3;27~", 0x01, A, 27, 27},             // Alt+Esc
+    {"\x1b[27;3;127~", 0x0E, A, 8, 8},              // Alt+Backspace
+    {"\x1b[27;3;9~", 0x0F, A, 9, 9},                // Alt+Tab
     {"\x1b[27;2;9~", 0x0F, S, 9, 9},
+    // captured from tmux 3.3a with extended-keys on, in xterm, after CSI > 4;2 m
+    {"\x1b[49;5u", 0x02, C, 0, none},               // Ctrl+1
+    {"\x1b[9;5u", 0x0F, C, 0, 0},                   // Ctrl+Tab
+    {"\x1b[13;5u", 0x1C, C, 10, 10},                // Ctrl+Enter
+    {"\x1b[13;2u", 0x1C, S, 13, 13},                // Shift+Enter
+    {"\x1b[13;6u", 0x1C, C | S, 10, 10},            // Ctrl+Shift+Enter
+    {"\x1b[45;5u", 0x0C, C, 0x1F, 0x1F},            // Ctrl+-
+    {"\x1b[59;5u", 0x27, C, 0, none},               // Ctrl+;
+    {"\x1b[49;7u", 0x02, C | A, 0, 0},              // Ctrl+Alt+1
 };
 
 TEST(KittyKeys, EachReportBecomesTheWindowsKeyPress)
 {
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
         const Reported r = decode_reported(c.bytes);
-        ASSERT_TRUE(r.complete) << testing::PrintToString(c.bytes);
-        EXPECT_TRUE(r.down) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.scan_code, c.scan_code) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.state, c.state) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.character, c.character) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.code, c.code) << testing::PrintToString(c.bytes);
+        EXPECT_TRUE(r.complete);
+        if (!r.complete) continue;
+        EXPECT_TRUE(r.down);
+        EXPECT_EQ(r.scan_code, c.scan_code);
+        EXPECT_EQ(r.state, c.state);
+        EXPECT_EQ(r.character, c.character);
+        EXPECT_EQ(r.code, c.code);
     }
 }
 
