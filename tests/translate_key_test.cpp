@@ -140,7 +140,10 @@ TEST(TranslateKey, CaseFileReadsWhole)
 
 TEST(TranslateKey, GivesTheTablesCodeForEachModifierColumn)
 {
-    for (const Press& c : cases().presses) EXPECT_EQ(code_of(c.scan_code, c.state), c.code) << c.key;
+    for (const Press& c : cases().presses) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(code_of(c.scan_code, c.state), c.code);
+    }
 }
 
 TEST(TranslateKey, GivesEveryCellOfBothTablesWithLeftAndRightModifiers)

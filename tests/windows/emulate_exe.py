@@ -80,7 +80,8 @@ class Run:
     pending: bytearray = field(default_factory=bytearray)  # standard output's buffer
     reads: int = 0
     image_base: int = 0
-    cells: dict = field(default_factory=dict)
+    stdout: int = 0  # the FILE standard output is
+    calls: list = field(default_factory=list)  # every stub call, for a failure's report
 
 
 class Ended(Exception):
@@ -212,7 +213,8 @@ def start_process(run, loaded):
 
     if loaded["tls"]:
         start, end, index_address, callbacks, zero_fill, _ = loaded["tls"]
-        block = allocate(run, end - start + zero_fill, bytes(uc.mem_read(start, end - start)))
+        block = allocate(run, end - start + zero_fill,
+                         bytes(uc.mem_read(start, end - start)) if end > start else b"")
         write32(run, TEB + 0x2C, allocate(run, 4, struct.pack("<I", block)))
         write32(run, index_address, 0)
         while callbacks and (callback := read32(run, callbacks)):
@@ -223,9 +225,9 @@ def start_process(run, loaded):
 def data_import(run, name):
     """The address a data import's IAT slot holds, or None for a function."""
     if name == "_iob":  # stdin, stdout, stderr: three 32-byte FILE structures
-        run.cells["stdout"] = allocate(run, 96) + 32
-        run.cells["stderr"] = run.cells["stdout"] + 32
-        return run.cells["stdout"] - 32
+        iob = allocate(run, 96)
+        run.stdout = iob + 32
+        return iob
     if name == "__initenv":
         return allocate(run, 4)
     return None
@@ -261,22 +263,24 @@ def call_emulated(run, function, args):
 
 
 def answer_stub(run, address):
+    """Calls the stub with the arguments on the stack, then returns as the function would:
+    KERNEL32's are stdcall (the callee pops its arguments), msvcrt's cdecl (the caller does)."""
     dll, name = run.stubs[address]
-    stub = STUB_FUNCTIONS.get((dll.upper(), name))
-    if stub is None:
+    run.calls.append(name)
+    function = STUB_FUNCTIONS.get(dll.upper(), {}).get(name)
+    if function is None:
         raise Ended(f"called {dll}!{name}, which is not modelled")
-    function, stdcall_args = stub
+    count = function.__code__.co_argcount - 1  # the stub's parameters after run
     esp = run.uc.reg_read(UC_X86_REG_ESP)
-    return_address, *args = struct.unpack("<9I", run.uc.mem_read(esp, 36))
-    result = function(run, *args[:function.__code__.co_argcount - 1])
+    return_address, *args = struct.unpack(f"<{count + 1}I", run.uc.mem_read(esp, 4 * count + 4))
+    result = function(run, *args)
     run.uc.reg_write(UC_X86_REG_EAX, (result or 0) & 0xFFFFFFFF)
-    # stdcall: the callee pops its arguments; cdecl: the caller does.
-    run.uc.reg_write(UC_X86_REG_ESP, esp + 4 + 4 * (stdcall_args or 0))
+    run.uc.reg_write(UC_X86_REG_ESP, esp + 4 + (4 * count if dll.upper() == "KERNEL32.DLL" else 0))
     run.uc.reg_write(UC_X86_REG_EIP, return_address)
 
 
 def run_exe(loaded, script):
-    """Runs the exe once; returns the list of observed events."""
+    """Runs the exe once; returns the run, with the events observed."""
     run = Run(script)
     try:
         start_process(run, loaded)
@@ -286,7 +290,7 @@ def run_exe(loaded, script):
     except Ended as ended:
         if str(ended):
             run.events.append(("stopped", str(ended)))
-    return run.events
+    return run
 
 
 # --- the runtime: standard output, start-up and exit -------------------------------------
@@ -307,16 +311,12 @@ def flush_stdout(run):
         run.pending.clear()
 
 
-def run_exit_handlers(run):
-    while run.onexit:
-        call_emulated(run, run.onexit.pop(), [])
-    flush_stdout(run)
-
-
 def crt_exit(run, status):
     """exit: the registered handlers, last first; the streams flushed; the process ended."""
     run.events.append(("exit", signed(status)))
-    run_exit_handlers(run)
+    while run.onexit:
+        call_emulated(run, run.onexit.pop(), [])
+    flush_stdout(run)
     run.events.append(("end", signed(status)))
     raise Ended("")
 
@@ -330,7 +330,7 @@ def crt_printf(run, format_address):
 
 
 def crt_fflush(run, stream):
-    if stream in (0, run.cells["stdout"]):
+    if stream in (0, run.stdout):
         flush_stdout(run)
     return 0
 
@@ -437,31 +437,35 @@ def image_handle(run, name):
     return run.image_base if name == 0 else 0  # no other module is loaded
 
 
-# (dll, name) -> (function(run, args...), number of argument words a stdcall callee pops)
+# The stubs by DLL and name; each takes the run and then the function's own parameters.
 STUB_FUNCTIONS = {
-    ("KERNEL32.DLL", "CreateFileA"): (create_file, 7),
-    ("KERNEL32.DLL", "GetConsoleMode"): (get_console_mode, 2),
-    ("KERNEL32.DLL", "SetConsoleMode"): (set_console_mode, 2),
-    ("KERNEL32.DLL", "ReadConsoleInputA"): (read_console_input, 4),
-    ("KERNEL32.DLL", "CloseHandle"): (close_handle, 1),
-    ("KERNEL32.DLL", "ExitProcess"): (exit_process, 1),
-    ("KERNEL32.DLL", "GetStartupInfoA"): (startup_info, 1),
-    ("KERNEL32.DLL", "GetModuleHandleA"): (image_handle, 1),
-    ("KERNEL32.DLL", "SetUnhandledExceptionFilter"): (lambda run, filter_: 0, 1),
-    ("KERNEL32.DLL", "InitializeCriticalSection"): (lambda run, section: 0, 1),
-    ("MSVCRT.DLL", "__getmainargs"): (crt_getmainargs, None),
-    ("MSVCRT.DLL", "__p__acmdln"): (crt_acmdln, None),
-    ("MSVCRT.DLL", "__p__fmode"): (lambda run: allocate(run, 4), None),
-    ("MSVCRT.DLL", "__p__commode"): (lambda run: allocate(run, 4), None),
-    ("MSVCRT.DLL", "__set_app_type"): (lambda run, kind: 0, None),
-    ("MSVCRT.DLL", "_initterm"): (crt_initterm, None),
-    ("MSVCRT.DLL", "_onexit"): (crt_onexit, None),
-    ("MSVCRT.DLL", "exit"): (crt_exit, None),
-    ("MSVCRT.DLL", "printf"): (crt_printf, None),
-    ("MSVCRT.DLL", "fflush"): (crt_fflush, None),
-    ("MSVCRT.DLL", "malloc"): (crt_malloc, None),
-    ("MSVCRT.DLL", "memcpy"): (crt_memcpy, None),
-    ("MSVCRT.DLL", "strlen"): (lambda run, text: len(cstring(run, text)), None),
+    "KERNEL32.DLL": {
+        "CreateFileA": create_file,
+        "GetConsoleMode": get_console_mode,
+        "SetConsoleMode": set_console_mode,
+        "ReadConsoleInputA": read_console_input,
+        "CloseHandle": close_handle,
+        "ExitProcess": exit_process,
+        "GetStartupInfoA": startup_info,
+        "GetModuleHandleA": image_handle,
+        "SetUnhandledExceptionFilter": lambda run, filter_: 0,  # no filter was set before
+        "InitializeCriticalSection": lambda run, section: 0,  # one thread: nothing to lock
+    },
+    "MSVCRT.DLL": {
+        "__getmainargs": crt_getmainargs,
+        "__p__acmdln": crt_acmdln,
+        "__p__fmode": lambda run: allocate(run, 4),
+        "__p__commode": lambda run: allocate(run, 4),
+        "__set_app_type": lambda run, kind: 0,
+        "_initterm": crt_initterm,
+        "_onexit": crt_onexit,
+        "exit": crt_exit,
+        "printf": crt_printf,
+        "fflush": crt_fflush,
+        "malloc": crt_malloc,
+        "memcpy": crt_memcpy,
+        "strlen": lambda run, text: len(cstring(run, text)),
+    },
 }
 
 
@@ -492,7 +496,9 @@ def read_key_cases(path):
     def code(text):
         return None if text == "-" else int(text, 0)
     normal, enhanced, presses = [], [], []
-    for line in open(path, encoding="utf-8"):
+    with open(path, encoding="utf-8") as file:
+        lines = file.readlines()
+    for line in lines:
         words = line.split()
         if not words or words[0].startswith("#"):
             continue
@@ -609,7 +615,7 @@ def sequence_cases():
         for argv in ((), ("plovark.exe", "-help"), ("plovark.exe", "a", "b c", "-help", "--"),
                      ("C:\\tools\\plovark.exe",) + tuple(f"arg{n}" for n in range(40)),
                      ("plovark.exe", "x" * 3000)):
-            cases.append((f"arguments {argv[1:2]}... ({len(argv)}) ({kind})",
+            cases.append((f"arguments {' '.join(argv)[:50]!r} ({kind})",
                           Script([key(0x3F, 0)], console, argv=argv), 0, 1))
         for base in (0x10000000, 0x00800000):
             cases.append((f"loaded at {base:#x} ({kind})",
@@ -636,12 +642,12 @@ def main():
     for name, script, code, reads in cases:
         if script.base not in images:
             images[script.base] = load_image(exe, script.base)
-        events = run_exe(images[script.base], script)
-        expected = expected_events(script, code, reads)
+        run = run_exe(images[script.base], script)
+        events, expected = run.events, expected_events(script, code, reads)
         if events != expected:
             failed += 1
             if failed <= 20:
-                print(f"FAIL: {name}")
+                print(f"FAIL: {name}\n    calls: {' '.join(run.calls)}")
                 for line in range(max(len(events), len(expected))):
                     got = events[line] if line < len(events) else "-"
                     want = expected[line] if line < len(expected) else "-"
