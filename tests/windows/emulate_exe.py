@@ -2,8 +2,9 @@
 """Runs the cross-built plovark.exe instruction by instruction under an x86 emulator (unicorn)
 and checks what it does, against tables of cases, from its start-up to its exit.
 
-Every Windows function the exe imports is answered by a stub of this file, written from the
-public documentation of the Windows API and the C runtime, and only as far as this exe uses it.
+Every Windows function the exe calls is answered by a stub of this file, written from the
+public documentation of the Windows API and the C runtime, and only as far as this exe uses it;
+a call of an import without a stub fails the run.
 Their runtime behaviour -- the text-mode stream, console versus file buffering, the order of the
 exit steps -- is this project's model of the platform, not the platform.
 
@@ -46,7 +47,6 @@ TEB, PEB, GDT, DATA, DATA_SIZE = 0x00300000, 0x00301000, 0x00302000, 0x00303000,
 HEAP, HEAP_SIZE = 0x01000000, 0x00100000
 STUBS, STUB_SLOT = 0x70000000, 16
 CALLBACK_RETURN = STUBS  # emulated code called by a stub returns here
-STEP_LIMIT = 2_000_000  # instructions between two stub calls before a run counts as hung
 
 USAGE = (b"plovark.exe param1 param2 ...\n", b"\n", b"Command line parameters:\n",
          b"-help   Get help\n", b"\nPress A Key...\n")
@@ -81,7 +81,7 @@ class Run:
     reads: int = 0
     image_base: int = 0
     stdout: int = 0  # the FILE standard output is
-    calls: list = field(default_factory=list)  # every stub call, for a failure's report
+    calls: list = field(default_factory=list)  # every stub call with its arguments
 
 
 class Ended(Exception):
@@ -238,14 +238,14 @@ def execute(run, address, stop):
     eip = address
     while True:
         try:
-            run.uc.emu_start(eip, stop, count=STEP_LIMIT)
+            run.uc.emu_start(eip, stop)  # a loop without calls out: ctest's TIMEOUT ends it
         except UcError as error:
             raise Ended(f"emulation fault at {run.uc.reg_read(UC_X86_REG_EIP):#x}: {error}")
         eip = run.uc.reg_read(UC_X86_REG_EIP)
         if eip == stop:
             return
         if eip not in run.stubs:
-            raise Ended(f"ran {STEP_LIMIT} instructions without a call out; hung at {eip:#x}")
+            raise Ended(f"stopped at {eip:#x}, neither a stub nor the return address")
         answer_stub(run, eip)
         eip = run.uc.reg_read(UC_X86_REG_EIP)
 
@@ -266,13 +266,13 @@ def answer_stub(run, address):
     """Calls the stub with the arguments on the stack, then returns as the function would:
     KERNEL32's are stdcall (the callee pops its arguments), msvcrt's cdecl (the caller does)."""
     dll, name = run.stubs[address]
-    run.calls.append(name)
     function = STUB_FUNCTIONS.get(dll.upper(), {}).get(name)
     if function is None:
         raise Ended(f"called {dll}!{name}, which is not modelled")
     count = function.__code__.co_argcount - 1  # the stub's parameters after run
     esp = run.uc.reg_read(UC_X86_REG_ESP)
     return_address, *args = struct.unpack(f"<{count + 1}I", run.uc.mem_read(esp, 4 * count + 4))
+    run.calls.append(f"{name}({', '.join(f'{arg:#x}' for arg in args)})")
     result = function(run, *args)
     run.uc.reg_write(UC_X86_REG_EAX, (result or 0) & 0xFFFFFFFF)
     run.uc.reg_write(UC_X86_REG_ESP, esp + 4 + (4 * count if dll.upper() == "KERNEL32.DLL" else 0))
@@ -542,11 +542,11 @@ def key_cases(path):
     # shift decide.
     for (scan, codes, name), flag in ((enhanced[0], ENHANCED), (enhanced[1], ENHANCED),
                                       (normal[0x48], 0)):
-        for state in range(32):  # RIGHT_ALT .. SHIFT
+        for state in range(32):  # RIGHT_ALT .. SHIFT, with lock states that must not count
             column = (3 if state & (LEFT_ALT | RIGHT_ALT) else 2 if state & (LEFT_CTRL | RIGHT_CTRL)
                       else 1 if state & SHIFT else 0)
-            press(f"{name} with modifier flags {state:#x}", key(scan, 0, state | flag),
-                  codes[column])
+            state |= flag | (0, NUMLOCK, CAPSLOCK | SCROLLLOCK, NUMLOCK | CAPSLOCK)[state % 4]
+            press(f"{name} with flags {state:#x}", key(scan, 0, state), codes[column])
     # Character bytes are taken as unsigned, whatever key and modifiers carry them; the other
     # byte of the character union is not part of it.
     carriers = [(0x1E, 0), (0x48, ENHANCED | LEFT_ALT), (0x3B, LEFT_CTRL), (0x57, SHIFT),
