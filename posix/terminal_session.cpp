@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "keyboard_requests.h"
@@ -37,12 +38,29 @@ bool handled[NSIG] = {};  // a handler of ours is installed (the signal was not 
 
 // --- The terminal. Everything below runs with the session's signals blocked. ---
 
-// A request is written whole or not at all as far as the terminal's buffer allows; a terminal
-// whose output is stalled loses it rather than hang the program.
+// A request waits for room in the terminal's output at most this long in all; a terminal whose
+// output is stalled loses it rather than hang the program.
+constexpr int stalled_output_wait_ms = 250;
+constexpr int output_waits = 5;
+
 bool write_request(const TerminalRequest& request)
 {
-    const ssize_t written = write(session.fd, request.bytes.data(), request.size);
-    return written == static_cast<ssize_t>(request.size);
+    const char* next = request.bytes.data();
+    std::size_t left = request.size;
+    int waits = 0;
+    while (left > 0) {
+        const ssize_t written = write(session.fd, next, left);
+        if (written > 0) {
+            next += written;
+            left -= static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0 || errno != EAGAIN || ++waits > output_waits) return false;
+        pollfd entry{session.fd, POLLOUT, 0};
+        if (poll(&entry, 1, stalled_output_wait_ms / output_waits) <= 0) return false;
+    }
+    return true;
 }
 
 bool in_foreground()
@@ -228,6 +246,13 @@ bool terminal_change(const termios& found, const termios& wanted, bool key_repor
             unblock(previous);  // the SIGCONT that continued the process
             block_session_signals(previous);
         }
+    }
+    // Already in force: a second change to the same settings, by a caller whose saved mode is
+    // the raw one itself, must not put back a change another program has undone.
+    if (session.state == changed && same_terminal_settings(wanted, session.wanted)) {
+        const bool took = same_terminal_settings(session.in_force, wanted);
+        unblock(previous);
+        return took;
     }
     if (session.state == untouched) session.found = found;
     session.wanted = wanted;
