@@ -181,12 +181,12 @@ Step end_ss3(KeyDecoder& decoder, unsigned char final_byte)
 }
 
 // CSI M that is not followed, in the same burst, by the three bytes of an X10 mouse report (each
-// 0x20 or above): no byte within the wait, or a control byte or ESC next. With no byte after it,
-// it is st's Ctrl+Delete; a report cut short is dropped. plovark never asks for mouse reports,
-// but a terminal left in a mouse mode sends them, and a report's bytes come in one write.
+// 0x20 or above): the wait ran out, or a control byte or ESC came first. It is st's Ctrl+Delete;
+// the bytes typed after it that were taken as a report's are lost, as a terminal's bytes
+// cannot be put back. plovark never asks for mouse reports, but a terminal left in a mouse mode
+// sends them, and a report's bytes come in one write.
 Step end_mouse(KeyDecoder& decoder, bool taken)
 {
-    if (decoder.remaining < 3) return drop(decoder, taken);
     decoder.state = DecoderState::csi;
     decoder.remaining = 0;
     const Step step = end_csi(decoder, 'M');
