@@ -18,6 +18,7 @@ import time
 from dataclasses import dataclass, field
 
 SKIPPED = 77
+STRETCH_TIMEOUT_US = 2_000_000
 
 try:
     import pefile
@@ -238,14 +239,16 @@ def execute(run, address, stop):
     eip = address
     while True:
         try:
-            run.uc.emu_start(eip, stop)  # a loop without calls out: ctest's TIMEOUT ends it
+            # A wall-clock limit per stretch between calls out, so that a loop is reported.
+            run.uc.emu_start(eip, stop, timeout=STRETCH_TIMEOUT_US)
         except UcError as error:
             raise Ended(f"emulation fault at {run.uc.reg_read(UC_X86_REG_EIP):#x}: {error}")
         eip = run.uc.reg_read(UC_X86_REG_EIP)
         if eip == stop:
             return
         if eip not in run.stubs:
-            raise Ended(f"stopped at {eip:#x}, neither a stub nor the return address")
+            raise Ended(f"stopped at {eip:#x}, neither a stub nor the return address "
+                        f"(or {STRETCH_TIMEOUT_US // 1000000} s without a call out: a loop?)")
         answer_stub(run, eip)
         eip = run.uc.reg_read(UC_X86_REG_EIP)
 
