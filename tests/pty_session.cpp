@@ -176,9 +176,9 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
     pollfd entry{session.from_leader, POLLIN, 0};
     for (;;) {
         pty_read_screen(session, 0);
-        const int left = timeout_ms - elapsed_ms(start);
-        if (left <= 0) return false;
+        const int left = std::max(0, timeout_ms - elapsed_ms(start));
         if (poll(&entry, 1, std::min(left, 10)) > 0) break;
+        if (left == 0) return false;
     }
     if (!read_all(session.from_leader, &report, sizeof report)) return false;
     if (report.pid == session.program && report.status != -1 && !WIFSTOPPED(report.status)) {
@@ -335,7 +335,7 @@ bool pty_wait_exit(PtySession& session, int timeout_ms)
 bool pty_ended(PtySession& session, pid_t pid)
 {
     PtyReport report;
-    while (next_report(session, report, 1)) session.pending.push_back(report);
+    while (next_report(session, report, 0)) session.pending.push_back(report);
     return (pid == session.program ? session.wait_status : session.second_status) != -1;
 }
 
