@@ -233,7 +233,11 @@ TEST(TerminalSession, SecondCopyStartedWhileTheFirstWaitsLeavesNothingRaw)
         SCOPED_TRACE(c.name);
         PtySession session;
         if (!start_waiting(session)) continue;
-        EXPECT_TRUE(pty_start_second(session));
+        if (!pty_start_second(session)) {
+            ADD_FAILURE() << "could not start the second copy";
+            pty_end(session);
+            continue;
+        }
         const bool both_waiting = pty_wait_waiting(session, 2);
         termios now{};
         pty_settings(session, now);
