@@ -202,8 +202,9 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
             ADD_FAILURE() << "could not start the program";
             continue;
         }
-        // Typed at the shell meanwhile; a job waiting in the background stops when it reads.
-        pty_type(session, "k");
+        // A line typed at the shell meanwhile: a job that waits in the background without
+        // having touched the terminal stops when it reads.
+        pty_type(session, "k\r");
         const std::string status = status_text(pty_wait_change(session, session.program));
         EXPECT_TRUE(status == stopped_by(SIGTTOU) || status == stopped_by(SIGTTIN)) << status;
         EXPECT_EQ(left_behind(session), "") << "while stopped";
