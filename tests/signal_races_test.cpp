@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "program_runs.h"
@@ -39,8 +40,9 @@ void spin_for(std::chrono::microseconds gap)
 enum class Race { key_then_sigconts, sigterm_then_sigconts, sigterm_then_sigcont, sigtstp_then_sigcont };
 
 // One run, with `gap` between the first signal and the SIGCONT that follows it: "" when it went
-// well, else what went wrong.
-std::string run_race(Race race, std::chrono::microseconds gap)
+// well, else what went wrong. `stop_outlived_sigcont` counts runs in which the job stayed
+// stopped, cleanly, after a SIGCONT that came just before its stop took hold.
+std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlived_sigcont)
 {
     PtySession session;
     if (!pty_start(session, binary)) return "could not start the program";
@@ -73,8 +75,19 @@ std::string run_race(Race race, std::chrono::microseconds gap)
         if (!pty_wait_waiting(session)) {
             const bool stopped = process_state(session.program) == 'T';
             const std::string left = left_behind(session);
-            pty_end(session);
-            return stopped ? "stayed stopped after SIGCONT" : "not raw again after SIGCONT: " + left;
+            if (!stopped || !left.empty()) {
+                pty_end(session);
+                return std::string(stopped ? "stopped" : "running") +
+                       " but not raw again after SIGCONT; left behind: " + left;
+            }
+            // A program that stops itself after setting the terminal back cannot see a SIGCONT
+            // sent just before its own stop: the kernel drops it. A second one must do.
+            ++stop_outlived_sigcont;
+            kill(session.program, SIGCONT);
+            if (!pty_wait_waiting(session)) {
+                pty_end(session);
+                return "not raw again after a second SIGCONT; left behind: " + left_behind(session);
+            }
         }
         pty_type(session, "k");
         break;
@@ -105,14 +118,23 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        int stop_outlived_sigcont = 0;
         for (int run = 1; run <= runs; ++run) {
             // Gaps from none to 400 us, so the SIGCONT lands all over the way back.
-            const std::string wrong = run_race(c.race, std::chrono::microseconds(run * 37 % 400));
+            const int gap_us = run * 37 % 400;
+            const std::string wrong =
+                run_race(c.race, std::chrono::microseconds(gap_us), stop_outlived_sigcont);
             if (wrong.empty()) continue;
-            ADD_FAILURE() << "run " << run << " of " << runs << " (SIGCONT after "
-                          << run * 37 % 400 << " us): " << wrong;
+            ADD_FAILURE() << "run " << run << " of " << runs << " (SIGCONT after " << gap_us
+                          << " us): " << wrong;
             break;
         }
+        // That window is a few system calls wide; a SIGCONT lost more often is a fault.
+        EXPECT_LE(stop_outlived_sigcont, runs / 10)
+            << "runs that stayed stopped after SIGTSTP and one SIGCONT";
+        if (stop_outlived_sigcont > 0)
+            std::printf("%s: stayed stopped after one SIGCONT in %d of %d runs\n", c.name,
+                        stop_outlived_sigcont, runs);
     }
 }
 
