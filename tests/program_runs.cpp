@@ -153,5 +153,14 @@ std::string left_behind(PtySession& session)
     const int pops = occurrences(session.screen, pop_keyboard);
     if (pushes != pops)
         left += std::to_string(pushes) + " keyboard pushes but " + std::to_string(pops) + " pops; ";
+    // A pop before its push takes away flags that the terminal's other users pushed.
+    int depth = 0;
+    for (std::size_t at = 0; at < session.screen.size(); ++at) {
+        if (session.screen.compare(at, push_keyboard.size(), push_keyboard) == 0) ++depth;
+        if (session.screen.compare(at, pop_keyboard.size(), pop_keyboard) == 0 && --depth < 0) {
+            left += "a keyboard pop with no push before it; ";
+            break;
+        }
+    }
     return left;
 }

@@ -45,20 +45,9 @@ bool send_report(int fd, pid_t pid, int status, const rusage& usage = {})
     return write_all(fd, &report, sizeof report);
 }
 
-// Starts the program in process group `group`, or in a new one of its own when `group` is 0.
-pid_t start_job(const std::string& binary, const PtyOptions& options, pid_t group,
-                const sigset_t& original_mask)
+[[noreturn]] void exec_program(const std::string& binary, const PtyOptions& options,
+                               const sigset_t& original_mask)
 {
-    const pid_t program = fork();
-    if (program != 0) {
-        if (program > 0) setpgid(program, group != 0 ? group : program);
-        return program;
-    }
-    setpgid(0, group);
-    if (group == 0 && !options.background) {
-        signal(SIGTTOU, SIG_IGN);
-        tcsetpgrp(STDIN_FILENO, getpid());
-    }
     signal(SIGHUP, SIG_DFL);
     signal(SIGTTOU, SIG_DFL);
     sigprocmask(SIG_SETMASK, &original_mask, nullptr);
@@ -89,6 +78,23 @@ pid_t start_job(const std::string& binary, const PtyOptions& options, pid_t grou
     _exit(127);
 }
 
+// Starts the program in process group `group`, or in a new one of its own when `group` is 0.
+pid_t start_job(const std::string& binary, const PtyOptions& options, pid_t group,
+                const sigset_t& original_mask)
+{
+    const pid_t program = fork();
+    if (program != 0) {
+        if (program > 0) setpgid(program, group != 0 ? group : program);
+        return program;
+    }
+    setpgid(0, group);
+    if (group == 0 && !options.background) {
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpid());
+    }
+    exec_program(binary, options, original_mask);
+}
+
 // Sends what is left in the terminal's input, after a report of pid 0 that marks its start.
 void report_unread(int report)
 {
@@ -113,6 +119,12 @@ void report_unread(int report)
 {
     char request = 0;
     if (!read_all(requests, &request, 1)) _exit(120);
+    if (options.session_leader) {
+        send_report(report, getpid(), -1);
+        sigset_t mask;
+        sigprocmask(SIG_SETMASK, nullptr, &mask);
+        exec_program(binary, options, mask);
+    }
     signal(SIGHUP, SIG_IGN);  // the leader outlives a hang-up to report on the program
     signal(SIGTTOU, SIG_IGN);
     sigset_t child, original_mask;
@@ -173,6 +185,21 @@ void request(PtySession& session, char what)
 bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
 {
     const auto start = Clock::now();
+    if (session.leader == session.program) {  // no leader to ask: the program is our child
+        for (;;) {
+            pty_read_screen(session, 0);
+            int status = 0;
+            const pid_t pid = wait4(session.program, &status, WNOHANG | WUNTRACED, &report.usage);
+            if (pid == session.program) {
+                report.pid = pid;
+                report.status = status;
+                if (!WIFSTOPPED(status)) session.wait_status = status, session.usage = report.usage;
+                return true;
+            }
+            if (pid < 0 || elapsed_ms(start) >= timeout_ms) return false;
+            usleep(1000);
+        }
+    }
     pollfd entry{session.from_leader, POLLIN, 0};
     for (;;) {
         pty_read_screen(session, 0);

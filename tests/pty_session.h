@@ -25,6 +25,7 @@ struct PtyOptions {
     void (*stty)(termios&) = nullptr;    // changes the terminal's settings before the start
     bool background = false;  // started outside the terminal's foreground process group (`&`)
     bool shell = false;       // the leader takes the terminal back when the job stops
+    bool session_leader = false;  // the program itself leads the session (xterm -e, ssh -t)
 };
 
 struct PtyReport {
@@ -34,7 +35,7 @@ struct PtyReport {
 };
 
 struct PtySession {
-    pid_t leader = -1;   // leads the terminal's session and waits for the program
+    pid_t leader = -1;   // leads the terminal's session and waits for the program (or is it)
     pid_t program = -1;  // the job, and its process group
     pid_t second = -1;   // a second copy in the same process group, once started
     int master = -1;

@@ -263,6 +263,28 @@ TEST(TerminalSession, SecondCopyStartedWhileTheFirstWaitsLeavesNothingRaw)
     }
 }
 
+// As the session leader (xterm -e plovark, ssh -t) the program is in an orphaned process group,
+// where the kernel discards a stop: each SIGTSTP sets the terminal back and then raw again.
+TEST(TerminalSession, SigtstpStormOnASessionLeaderKeepsPushesAndPopsPaired)
+{
+    PtyOptions options;
+    options.session_leader = true;
+    PtySession session;
+    if (!start_waiting(session, options)) return;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200); ++i) {
+        kill(session.program, SIGTSTP);
+        const auto gap = std::chrono::steady_clock::now() + std::chrono::microseconds(i * 37 % 100);
+        while (std::chrono::steady_clock::now() < gap) {
+        }
+    }
+    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after the storm: " << left_behind(session);
+    pty_type(session, "k");
+    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
+    EXPECT_EQ(left_behind(session), "");
+    pty_end(session);
+}
+
 TEST(TerminalSession, ClosedStandardOutputPutsNoTextOnTheTerminal)
 {
     for (const std::vector<int>& closed : {std::vector<int>{STDOUT_FILENO},
