@@ -164,3 +164,10 @@ std::string left_behind(PtySession& session)
     }
     return left;
 }
+
+void spin_for(std::chrono::microseconds gap)
+{
+    const auto until = std::chrono::steady_clock::now() + gap;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}

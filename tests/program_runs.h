@@ -1,6 +1,7 @@
 // What the end-to-end tests share: the program under test, its text, and a run with keys.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "pty_session.h"
@@ -49,6 +50,9 @@ std::string settings_difference(const termios& now, const termios& found);
 // Waits until the program waits for a key: raw input in force and the keyboard flags pushed
 // `depth` times more than popped.
 bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000);
-// What the program has left changed: the settings that differ from the ones found, and pushes
-// not matched by pops; "" when the terminal is as found.
+// What the program has left changed: the settings that differ from the ones found, pushes not
+// matched by pops, a pop before its push; "" when the terminal is as found.
 std::string left_behind(PtySession& session);
+
+// Busy-waits: a gap between two signals, finer than a sleep can make it.
+void spin_for(std::chrono::microseconds gap);

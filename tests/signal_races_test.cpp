@@ -29,14 +29,6 @@ void stream_of_sigconts(PtySession& session)
         kill(session.program, SIGCONT);
 }
 
-// Busy-waits: the gap between two signals, finer than a sleep can make it.
-void spin_for(std::chrono::microseconds gap)
-{
-    const auto until = std::chrono::steady_clock::now() + gap;
-    while (std::chrono::steady_clock::now() < until) {
-    }
-}
-
 enum class Race { key_then_sigconts, sigterm_then_sigconts, sigterm_then_sigcont, sigtstp_then_sigcont };
 
 // One run, with `gap` between the first signal and the SIGCONT that follows it: "" when it went

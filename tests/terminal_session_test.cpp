@@ -274,9 +274,7 @@ TEST(TerminalSession, SigtstpStormOnASessionLeaderKeepsPushesAndPopsPaired)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200); ++i) {
         kill(session.program, SIGTSTP);
-        const auto gap = std::chrono::steady_clock::now() + std::chrono::microseconds(i * 37 % 100);
-        while (std::chrono::steady_clock::now() < gap) {
-        }
+        spin_for(std::chrono::microseconds(i * 37 % 100));
     }
     EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after the storm: " << left_behind(session);
     pty_type(session, "k");
