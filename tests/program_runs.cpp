@@ -133,9 +133,10 @@ bool pty_wait_waiting(PtySession& session, int depth, int timeout_ms)
     for (;;) {
         pty_read_screen(session, 1);
         termios now;
+        const int pushed = occurrences(session.screen, push_keyboard) -
+                           occurrences(session.screen, pop_keyboard);
         if (pty_settings(session, now) && raw_input_faults(now, session.initial).empty() &&
-            occurrences(session.screen, push_keyboard) - occurrences(session.screen, pop_keyboard) >=
-                depth)
+            pushed >= depth)
             return true;
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
             return false;

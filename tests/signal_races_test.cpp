@@ -29,7 +29,12 @@ void stream_of_sigconts(PtySession& session)
         kill(session.program, SIGCONT);
 }
 
-enum class Race { key_then_sigconts, sigterm_then_sigconts, sigterm_then_sigcont, sigtstp_then_sigcont };
+enum class Race {
+    key_then_sigconts,
+    sigterm_then_sigconts,
+    sigterm_then_sigcont,
+    sigtstp_then_sigcont,
+};
 
 // One run, with `gap` between the first signal and the SIGCONT that follows it: "" when it went
 // well, else what went wrong. `stop_outlived_sigcont` counts runs in which the job stayed

@@ -38,6 +38,7 @@ bool start_waiting(PtySession& session, const PtyOptions& options = {})
 {
     if (!pty_start(session, binary, options)) {
         ADD_FAILURE() << "could not start the program";
+        pty_end(session);
         return false;
     }
     const bool waiting = pty_wait_waiting(session);
@@ -50,6 +51,14 @@ bool start_waiting(PtySession& session, const PtyOptions& options = {})
     return true;
 }
 
+// Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back.
+void stop_job(PtySession& session)
+{
+    kill(-session.program, SIGTSTP);
+    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
+    EXPECT_EQ(left_behind(session), "") << "while stopped";
+}
+
 // The ways a user's terminal can be set when the program starts, as stty would set them.
 const struct {
     const char* name;
@@ -57,7 +66,11 @@ const struct {
 } start_modes[] = {
     {"cooked", nullptr},
     {"-isig", [](termios& t) { t.c_lflag &= ~ISIG; }},
-    {"-icanon min 0 time 5", [](termios& t) { t.c_lflag &= ~ICANON; t.c_cc[VMIN] = 0; t.c_cc[VTIME] = 5; }},
+    {"-icanon min 0 time 5", [](termios& t) {
+         t.c_lflag &= ~ICANON;
+         t.c_cc[VMIN] = 0;
+         t.c_cc[VTIME] = 5;
+     }},
     {"cbreak (-icanon -echo)", [](termios& t) { t.c_lflag &= ~(ICANON | ECHO); }},
     {"-ixon", [](termios& t) { t.c_iflag &= ~IXON; }},
     {"-icrnl", [](termios& t) { t.c_iflag &= ~ICRNL; }},
@@ -107,9 +120,7 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
                 expected = ended_by(SIGTERM);
                 break;
             case WayOut::stop_then_fg:
-                kill(-session.program, SIGTSTP);
-                EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
-                EXPECT_EQ(left_behind(session), "") << "while stopped";
+                stop_job(session);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
                 pty_type(session, "k");
@@ -128,14 +139,6 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
             pty_end(session);
         }
     }
-}
-
-// Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back.
-void stop_job(PtySession& session)
-{
-    kill(-session.program, SIGTSTP);
-    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
-    EXPECT_EQ(left_behind(session), "") << "while stopped";
 }
 
 // fg: the job waits in raw input again and reads the key.
@@ -272,11 +275,13 @@ TEST(TerminalSession, SigtstpStormOnASessionLeaderKeepsPushesAndPopsPaired)
     PtySession session;
     if (!start_waiting(session, options)) return;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200); ++i) {
+    for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200);
+         ++i) {
         kill(session.program, SIGTSTP);
         spin_for(std::chrono::microseconds(i * 37 % 100));
     }
-    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after the storm: " << left_behind(session);
+    EXPECT_TRUE(pty_wait_waiting(session))
+        << "not raw again after the storm: " << left_behind(session);
     pty_type(session, "k");
     EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
     EXPECT_EQ(left_behind(session), "");
@@ -368,7 +373,7 @@ TEST(TerminalSession, StrippingAndMarkingInputSettingsDoNotReachTheKey)
         pty_type(session, c.keys);
         EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with(c.code));
         EXPECT_EQ(left_behind(session), "");
-        EXPECT_EQ(testing::PrintToString(pty_unread(session)), testing::PrintToString(std::string()));
+        EXPECT_EQ(pty_unread(session), "");
         pty_end(session);
     }
 }
