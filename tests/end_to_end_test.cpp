@@ -192,19 +192,21 @@ TEST(EndToEnd, WithoutATerminalWritesTheTextAndExitsAtOnce)
 TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
 {
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal_number));
         PtySession session;
-        ASSERT_TRUE(pty_start(session, binary));
-        ASSERT_TRUE(pty_wait_raw(session));
-        ASSERT_TRUE(pty_wait_screen(session, push_keyboard));
+        if (!pty_start(session, binary)) {
+            ADD_FAILURE() << "could not start the program";
+            continue;
+        }
+        EXPECT_TRUE(pty_wait_raw(session));
+        EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
         kill(session.program, signal_number);
-        ASSERT_TRUE(pty_wait_exit(session)) << strsignal(signal_number);
-        EXPECT_TRUE(WIFSIGNALED(session.wait_status)) << strsignal(signal_number);
-        EXPECT_EQ(WTERMSIG(session.wait_status), signal_number);
-        termios after;
-        ASSERT_TRUE(pty_settings(session, after));
-        EXPECT_TRUE(same_terminal_settings(after, session.initial)) << strsignal(signal_number);
-        EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard)
-            << strsignal(signal_number);
+        EXPECT_TRUE(pty_wait_exit(session));
+        EXPECT_EQ(status_text(session.wait_status), status_text(signal_number));
+        termios after{};
+        EXPECT_TRUE(pty_settings(session, after));
+        EXPECT_TRUE(same_terminal_settings(after, session.initial));
+        EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard);
         pty_end(session);
     }
 }

@@ -1,6 +1,7 @@
 // What the end-to-end tests share: the program under test, its text, and a run with keys.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "pty_session.h"
@@ -37,3 +38,22 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options = {});
 
 // The exit status, or -1000 - the signal that ended the program.
 int exit_code(int wait_status);
+// The wait status in words: "exit 107", "signal 15 (Terminated)", "stopped by signal 22 (...)".
+std::string status_text(int wait_status);
+
+int occurrences(const std::string& text, const std::string& part);
+
+// What keeps `now` from being the raw input the program waits in, made from `found`; "" if none.
+std::string raw_input_faults(const termios& now, const termios& found);
+// What differs between two terminal settings; "" if nothing.
+std::string settings_difference(const termios& now, const termios& found);
+
+// Waits until the program waits for a key: raw input in force and the keyboard flags pushed
+// `depth` times more than popped.
+bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000);
+// What the program has left changed: the settings that differ from the ones found, pushes not
+// matched by pops, a pop before its push; "" when the terminal is as found.
+std::string left_behind(PtySession& session);
+
+// Busy-waits: a gap between two signals, finer than a sleep can make it.
+void spin_for(std::chrono::microseconds gap);

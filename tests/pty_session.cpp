@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,8 +39,198 @@ bool read_all(int fd, void* data, std::size_t size)
     return true;
 }
 
-// Collects what the program writes to the terminal, waiting up to `timeout_ms` for some.
-void read_screen(PtySession& session, int timeout_ms)
+bool send_report(int fd, pid_t pid, int status, const rusage& usage = {})
+{
+    const PtyReport report{pid, status, usage};
+    return write_all(fd, &report, sizeof report);
+}
+
+[[noreturn]] void exec_program(const std::string& binary, const PtyOptions& options,
+                               const sigset_t& original_mask)
+{
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGTTOU, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &original_mask, nullptr);
+    for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
+    if (!options.stdin_path.empty()) {
+        const int fd = open(options.stdin_path.c_str(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(121);
+        close(fd);
+    }
+    if (!options.stdout_path.empty()) {
+        const int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(122);
+        close(fd);
+    }
+    for (int fd : options.closed_fds) close(fd);
+    const rlimit no_core{0, 0};  // the crash signals leave no core files behind
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (options.file_size_limit != RLIM_INFINITY) {
+        const rlimit file_size{options.file_size_limit, options.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(123);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& argument : options.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+// Starts the program in process group `group`, or in a new one of its own when `group` is 0.
+pid_t start_job(const std::string& binary, const PtyOptions& options, pid_t group,
+                const sigset_t& original_mask)
+{
+    const pid_t program = fork();
+    if (program != 0) {
+        if (program > 0) setpgid(program, group != 0 ? group : program);
+        return program;
+    }
+    setpgid(0, group);
+    if (group == 0 && !options.background) {
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpid());
+    }
+    exec_program(binary, options, original_mask);
+}
+
+// Sends what is left in the terminal's input, after a report of pid 0 that marks its start.
+void report_unread(int report)
+{
+    send_report(report, 0, 0);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    termios settings;
+    if (tcgetattr(STDIN_FILENO, &settings) != 0) return;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
+        write_all(report, buffer, static_cast<std::size_t>(n));
+}
+
+// The session leader, a shell of sorts: starts the program as a job, reports its pid and every
+// stop and end, and carries out the test's requests. Never returns.
+[[noreturn]] void lead_session(const std::string& binary, const PtyOptions& options, int report,
+                               int requests)
+{
+    char request = 0;
+    if (!read_all(requests, &request, 1)) _exit(120);
+    if (options.session_leader) {
+        send_report(report, getpid(), -1);
+        sigset_t mask;
+        sigprocmask(SIG_SETMASK, nullptr, &mask);
+        exec_program(binary, options, mask);
+    }
+    signal(SIGHUP, SIG_IGN);  // the leader outlives a hang-up to report on the program
+    signal(SIGTTOU, SIG_IGN);
+    sigset_t child, original_mask;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child, &original_mask);
+    const int children = signalfd(-1, &child, SFD_CLOEXEC);
+    if (children < 0) _exit(124);
+
+    const pid_t job = start_job(binary, options, 0, original_mask);
+    if (!options.background) tcsetpgrp(STDIN_FILENO, job);
+    send_report(report, job, -1);
+    for (;;) {
+        pollfd entries[2] = {{requests, POLLIN, 0}, {children, POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0) continue;
+        if (entries[1].revents & POLLIN) {
+            signalfd_siginfo info;
+            if (read(children, &info, sizeof info) < 0) _exit(125);
+            int status = 0;
+            rusage usage{};
+            pid_t pid;
+            while ((pid = wait4(-1, &status, WNOHANG | WUNTRACED, &usage)) > 0) {
+                if (WIFSTOPPED(status) && options.shell) tcsetpgrp(STDIN_FILENO, getpgrp());
+                send_report(report, pid, status, usage);
+            }
+        }
+        if (entries[0].revents & (POLLIN | POLLHUP)) {
+            if (!read_all(requests, &request, 1)) _exit(0);
+            switch (request) {
+            case 's':
+                send_report(report, start_job(binary, options, job, original_mask), -1);
+                break;
+            case 'f':
+                tcsetpgrp(STDIN_FILENO, job);
+                kill(-job, SIGCONT);
+                break;
+            case 'b':
+                kill(-job, SIGCONT);
+                break;
+            case 'k':
+                kill(-job, SIGTERM);
+                kill(-job, SIGCONT);
+                break;
+            case 'd':
+                report_unread(report);
+                _exit(0);
+            }
+        }
+    }
+}
+
+void request(PtySession& session, char what)
+{
+    write_all(session.to_leader, &what, 1);
+}
+
+// Takes a report from the leader, waiting up to `timeout_ms`; keeps the programs' ends.
+bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
+{
+    const auto start = Clock::now();
+    if (session.leader == session.program) {  // no leader to ask: the program is our child
+        for (;;) {
+            pty_read_screen(session, 0);
+            int status = 0;
+            const pid_t pid = wait4(session.program, &status, WNOHANG | WUNTRACED, &report.usage);
+            if (pid == session.program) {
+                report.pid = pid;
+                report.status = status;
+                if (!WIFSTOPPED(status)) session.wait_status = status, session.usage = report.usage;
+                return true;
+            }
+            if (pid < 0 || elapsed_ms(start) >= timeout_ms) return false;
+            usleep(1000);
+        }
+    }
+    pollfd entry{session.from_leader, POLLIN, 0};
+    for (;;) {
+        pty_read_screen(session, 0);
+        const int left = std::max(0, timeout_ms - elapsed_ms(start));
+        if (poll(&entry, 1, std::min(left, 10)) > 0) break;
+        if (left == 0) return false;
+    }
+    if (!read_all(session.from_leader, &report, sizeof report)) return false;
+    if (report.pid == session.program && report.status != -1 && !WIFSTOPPED(report.status)) {
+        session.wait_status = report.status;
+        session.usage = report.usage;
+    }
+    if (report.pid == session.second && report.status != -1 && !WIFSTOPPED(report.status))
+        session.second_status = report.status;
+    pty_read_screen(session, 0);
+    return true;
+}
+
+// Moves a descriptor above the standard three, which the terminal takes over in the leader
+// (the tests may run with standard input closed).
+int above_standard(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
+}  // namespace
+
+void pty_read_screen(PtySession& session, int timeout_ms)
 {
     if (session.master < 0) return;
     pollfd entry{session.master, POLLIN, 0};
@@ -51,78 +243,11 @@ void read_screen(PtySession& session, int timeout_ms)
     }
 }
 
-// The session leader: starts the program as the terminal's foreground job, reports its pid and
-// wait status, then on request reports what is left in the terminal's input. Never returns.
-[[noreturn]] void lead_session(const std::string& binary, const PtyOptions& options, int report,
-                               int requests)
-{
-    char request = 0;
-    if (!read_all(requests, &request, 1)) _exit(120);
-    const pid_t program = fork();
-    if (program == 0) {
-        setpgid(0, 0);
-        sigset_t ttou, old;
-        sigemptyset(&ttou);
-        sigaddset(&ttou, SIGTTOU);
-        sigprocmask(SIG_BLOCK, &ttou, &old);
-        tcsetpgrp(STDIN_FILENO, getpid());
-        sigprocmask(SIG_SETMASK, &old, nullptr);
-        signal(SIGHUP, SIG_DFL);
-        for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
-        if (!options.stdin_path.empty()) {
-            const int fd = open(options.stdin_path.c_str(), O_RDONLY);
-            if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(121);
-            close(fd);
-        }
-        if (!options.stdout_path.empty()) {
-            const int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(122);
-            close(fd);
-        }
-        close(report);
-        close(requests);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& argument : options.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    signal(SIGHUP, SIG_IGN);  // the leader outlives a hang-up to report on the program
-    signal(SIGTTOU, SIG_IGN);
-    setpgid(program, program);
-    tcsetpgrp(STDIN_FILENO, program);
-    write_all(report, &program, sizeof program);
-    int status = 0;
-    rusage usage{};
-    while (wait4(program, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    write_all(report, &status, sizeof status);
-    write_all(report, &usage, sizeof usage);
-
-    if (!read_all(requests, &request, 1)) _exit(0);
-    tcsetpgrp(STDIN_FILENO, getpgrp());
-    termios settings;
-    if (tcgetattr(STDIN_FILENO, &settings) == 0) {
-        settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        settings.c_cc[VMIN] = 0;
-        settings.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
-            write_all(report, buffer, static_cast<std::size_t>(n));
-    }
-    _exit(0);
-}
-
-}  // namespace
-
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options)
 {
     int report[2], requests[2];
     if (pipe2(report, O_CLOEXEC) != 0 || pipe2(requests, O_CLOEXEC) != 0) return false;
+    for (int* fd : {&report[0], &report[1], &requests[0], &requests[1]}) *fd = above_standard(*fd);
     const pid_t leader = forkpty(&session.master, nullptr, nullptr, nullptr);
     if (leader < 0) return false;
     if (leader == 0) {
@@ -135,6 +260,12 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
     session.leader = leader;
     session.from_leader = report[0];
     session.to_leader = requests[1];
+    if (options.stty) {
+        termios settings;
+        if (tcgetattr(session.master, &settings) != 0) return false;
+        options.stty(settings);
+        if (tcsetattr(session.master, TCSANOW, &settings) != 0) return false;
+    }
     if (tcgetattr(session.master, &session.initial) != 0) return false;
 
     if (!options.typed_before_start.empty()) {
@@ -142,11 +273,26 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
         const auto start = Clock::now();
         while (session.screen.find(options.typed_before_start) == std::string::npos &&
                elapsed_ms(start) < 5000)
-            read_screen(session, 10);
+            pty_read_screen(session, 10);
     }
-    const char go = 'g';
-    return write_all(session.to_leader, &go, 1) &&
-           read_all(session.from_leader, &session.program, sizeof session.program);
+    request(session, 'g');
+    PtyReport started;
+    if (!read_all(session.from_leader, &started, sizeof started)) return false;
+    session.program = started.pid;
+    return session.program > 0;
+}
+
+bool pty_start_second(PtySession& session)
+{
+    request(session, 's');
+    for (PtyReport report; next_report(session, report, 5000);) {
+        if (report.status == -1) {
+            session.second = report.pid;
+            return report.pid > 0;
+        }
+        session.pending.push_back(report);
+    }
+    return false;
 }
 
 bool pty_settings(const PtySession& session, termios& settings)
@@ -160,9 +306,9 @@ bool pty_wait_raw(PtySession& session, int timeout_ms)
     termios settings;
     while (pty_settings(session, settings) && (settings.c_lflag & ICANON)) {
         if (elapsed_ms(start) > timeout_ms) return false;
-        read_screen(session, 1);
+        pty_read_screen(session, 1);
     }
-    read_screen(session, 0);
+    pty_read_screen(session, 0);
     return !(settings.c_lflag & ICANON);
 }
 
@@ -172,7 +318,7 @@ bool pty_wait_settings(PtySession& session, const termios& wanted, int timeout_m
     termios settings;
     while (pty_settings(session, settings) && !same_terminal_settings(settings, wanted)) {
         if (elapsed_ms(start) > timeout_ms) return false;
-        read_screen(session, 1);
+        pty_read_screen(session, 1);
     }
     return same_terminal_settings(settings, wanted);
 }
@@ -184,7 +330,7 @@ bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_m
         return session.screen.size() >= text.size() &&
                session.screen.compare(session.screen.size() - text.size(), text.size(), text) == 0;
     };
-    while (!ends_with() && elapsed_ms(start) < timeout_ms) read_screen(session, 10);
+    while (!ends_with() && elapsed_ms(start) < timeout_ms) pty_read_screen(session, 10);
     return ends_with();
 }
 
@@ -193,26 +339,55 @@ void pty_type(PtySession& session, const std::string& bytes)
     write_all(session.master, bytes.data(), bytes.size());
 }
 
-bool pty_wait_exit(PtySession& session, int timeout_ms)
+int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
+{
+    const auto match = std::find_if(session.pending.begin(), session.pending.end(),
+                                    [&](const PtyReport& report) { return report.pid == pid; });
+    if (match != session.pending.end()) {
+        const int status = match->status;
+        session.pending.erase(match);
+        return status;
+    }
+    const auto start = Clock::now();
+    for (PtyReport report; next_report(session, report, timeout_ms - elapsed_ms(start));) {
+        if (report.pid == pid) return report.status;
+        session.pending.push_back(report);
+    }
+    return -1;
+}
+
+int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms)
 {
     const auto start = Clock::now();
-    pollfd entry{session.from_leader, POLLIN, 0};
     for (;;) {
-        read_screen(session, 0);
-        const int left = timeout_ms - elapsed_ms(start);
-        if (left <= 0) return false;
-        if (poll(&entry, 1, std::min(left, 10)) > 0) break;
+        const int status = pty_wait_change(session, pid, timeout_ms - elapsed_ms(start));
+        if (status == -1 || !WIFSTOPPED(status)) return status;
     }
-    const bool ok = read_all(session.from_leader, &session.wait_status, sizeof session.wait_status) &&
-                    read_all(session.from_leader, &session.usage, sizeof session.usage);
-    read_screen(session, 0);
-    return ok;
+}
+
+bool pty_wait_exit(PtySession& session, int timeout_ms)
+{
+    return pty_wait_end(session, session.program, timeout_ms) != -1;
+}
+
+bool pty_ended(PtySession& session, pid_t pid)
+{
+    PtyReport report;
+    while (next_report(session, report, 0)) session.pending.push_back(report);
+    return (pid == session.program ? session.wait_status : session.second_status) != -1;
+}
+
+void pty_job(PtySession& session, JobCommand command)
+{
+    request(session, static_cast<char>(command));
 }
 
 std::string pty_unread(PtySession& session)
 {
-    const char drain = 'd';
-    write_all(session.to_leader, &drain, 1);
+    request(session, 'd');
+    PtyReport report;
+    while (read_all(session.from_leader, &report, sizeof report) && report.pid != 0) {
+    }
     std::string unread;
     char buffer[4096];
     ssize_t n;
@@ -231,6 +406,7 @@ void pty_hang_up(PtySession& session)
 void pty_end(PtySession& session)
 {
     if (session.program > 0 && session.wait_status == -1) kill(session.program, SIGKILL);
+    if (session.second > 0 && session.second_status == -1) kill(session.second, SIGKILL);
     if (session.leader > 0) {
         if (session.to_leader >= 0) close(session.to_leader);
         session.to_leader = -1;

@@ -1,7 +1,8 @@
 // Runs a program on a fresh pseudo-terminal that is its controlling terminal, as a shell runs a
-// foreground job: a helper process leads the terminal's session and starts the program in a
-// process group of its own. The test plays the terminal: it reads the screen, types bytes, and
-// afterwards learns what the program left unread in the terminal's input.
+// job: a helper process leads the terminal's session and starts the program in a process group
+// of its own, in the foreground unless asked otherwise. The test plays the terminal and the
+// user at the shell: it reads the screen, types bytes, has the leader move the job between
+// foreground and background, and afterwards learns what the program left unread.
 #pragma once
 
 #include <sys/resource.h>
@@ -19,30 +20,59 @@ struct PtyOptions {
     std::string stdin_path;              // standard input from this file instead of the terminal
     std::string stdout_path;             // standard output to this file instead of the terminal
     std::vector<int> ignored_signals;    // ignored when the program starts
+    std::vector<int> closed_fds;         // closed when the program starts (`>&-`)
+    rlim_t file_size_limit = RLIM_INFINITY;  // `ulimit -f`, in bytes
+    void (*stty)(termios&) = nullptr;    // changes the terminal's settings before the start
+    bool background = false;  // started outside the terminal's foreground process group (`&`)
+    bool shell = false;       // the leader takes the terminal back when the job stops
+    bool session_leader = false;  // the program itself leads the session (xterm -e, ssh -t)
+};
+
+struct PtyReport {
+    pid_t pid = 0;
+    int status = -1;  // a wait status; -1 for "started"
+    rusage usage{};
 };
 
 struct PtySession {
-    pid_t leader = -1;   // leads the terminal's session and waits for the program
-    pid_t program = -1;
+    pid_t leader = -1;   // leads the terminal's session and waits for the program (or is it)
+    pid_t program = -1;  // the job, and its process group
+    pid_t second = -1;   // a second copy in the same process group, once started
     int master = -1;
-    int from_leader = -1;  // program pid, its wait status, then the unread input
+    int from_leader = -1;  // reports of the programs' starts, stops and ends, then the unread input
     int to_leader = -1;
     termios initial{};     // the terminal's settings before the program started
     std::string screen;    // everything written to the terminal so far
-    int wait_status = -1;
+    int wait_status = -1;  // the program's, once it has ended
     rusage usage{};        // the program's, from wait4
+    int second_status = -1;
+    std::vector<PtyReport> pending;  // reports not asked for yet
 };
 
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options = {});
+// Starts another copy of the program in the job's process group (as a script would).
+bool pty_start_second(PtySession& session);
 // Waits until the program has switched the terminal out of canonical mode.
 bool pty_wait_raw(PtySession& session, int timeout_ms = 5000);
 // Waits until `settings` is what the terminal has (false on time-out).
 bool pty_wait_settings(PtySession& session, const termios& settings, int timeout_ms = 5000);
 // Waits until the screen ends with `text`.
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms = 5000);
+// Reads what reached the screen, waiting up to `timeout_ms` for the first bytes.
+void pty_read_screen(PtySession& session, int timeout_ms);
 void pty_type(PtySession& session, const std::string& bytes);
+// Waits for the next stop or end of `pid`: its wait status, or -1 on time-out.
+int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms = 5000);
+// Waits for `pid` to end, passing over stops: its wait status, or -1 on time-out.
+int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms = 5000);
 // Waits for the program to end; its wait status lands in session.wait_status.
 bool pty_wait_exit(PtySession& session, int timeout_ms = 5000);
+// Whether the leader has reported `pid` ended (without waiting).
+bool pty_ended(PtySession& session, pid_t pid);
+// What the user types at the shell for the job: fg, bg, and kill (SIGTERM, then SIGCONT for a
+// stopped job, as bash's `kill %1` does).
+enum class JobCommand : char { fg = 'f', bg = 'b', kill = 'k' };
+void pty_job(PtySession& session, JobCommand command);
 bool pty_settings(const PtySession& session, termios& settings);
 // What the program left unread in the terminal; ends the session.
 std::string pty_unread(PtySession& session);

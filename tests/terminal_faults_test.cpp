@@ -44,24 +44,31 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
         {"mid-sequence, SIGHUP default", false, "\x1b[1;"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         PtyOptions options;
         if (c.sighup_ignored) options.ignored_signals = {SIGHUP};
         PtySession session;
-        ASSERT_TRUE(pty_start(session, binary, options)) << c.name;
-        ASSERT_TRUE(pty_wait_raw(session)) << c.name;
-        ASSERT_TRUE(pty_wait_screen(session, push_keyboard)) << c.name;
+        if (!pty_start(session, binary, options)) {
+            ADD_FAILURE() << "could not start the program";
+            continue;
+        }
+        EXPECT_TRUE(pty_wait_raw(session));
+        EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
         pty_type(session, c.typed);
         usleep(5000);
         const long long before = cpu_time_us(session.program);
-        ASSERT_GE(before, 0);
+        EXPECT_GE(before, 0);
         pty_hang_up(session);
-        ASSERT_TRUE(pty_wait_exit(session, 2000)) << c.name << ": still waiting after the hang-up";
+        if (!pty_wait_exit(session, 2000)) {
+            ADD_FAILURE() << "still waiting after the hang-up";
+            pty_end(session);
+            continue;
+        }
         if (c.sighup_ignored || WIFEXITED(session.wait_status))
-            EXPECT_EQ(exit_code(session.wait_status), 255) << c.name;
+            EXPECT_EQ(exit_code(session.wait_status), 255);
         else
-            EXPECT_EQ(WTERMSIG(session.wait_status), SIGHUP) << c.name;
-        EXPECT_LT(cpu_us(session.usage) - before, cpu_after_hang_up_us)
-            << c.name << ": CPU after the hang-up";
+            EXPECT_EQ(WTERMSIG(session.wait_status), SIGHUP);
+        EXPECT_LT(cpu_us(session.usage) - before, cpu_after_hang_up_us) << "CPU after the hang-up";
         pty_end(session);
     }
 }
