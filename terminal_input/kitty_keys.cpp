@@ -51,7 +51,7 @@ KEY_EVENT_RECORD functional_key_press(const FunctionalKey& row, DWORD modifiers)
 {
     KEY_EVENT_RECORD key = press(row.key, modifiers);
     if (modifiers & LEFT_CTRL_PRESSED) {
-        if (row.code == 127) key.uChar.AsciiChar = 0x7F;  // Ctrl+Backspace
+        if (row.key.scan_code == scan::backspace) key.uChar.AsciiChar = 0x7F;  // Ctrl+Backspace
         if (row.code == 9) key.uChar.AsciiChar = 0;       // Ctrl+Tab types nothing
     }
     if (row.right_hand) key.dwControlKeyState = right_handed(key.dwControlKeyState, row.right_hand);

@@ -28,11 +28,12 @@ struct FunctionalKey {
     DWORD right_hand;  // the flag the key sets in place of its left-hand twin's
 };
 
-constexpr std::array<FunctionalKey, 46> functional_keys = {{
+constexpr std::array<FunctionalKey, 47> functional_keys = {{
     {27, {scan::escape, N, 0x1B}, 0},                         // Esc
     {13, {scan::enter, N, '\r'}, 0},                          // Enter
     {9, {scan::tab, N, '\t'}, 0},                             // Tab
     {127, {scan::backspace, N, '\b'}, 0},                     // Backspace
+    {8, {scan::backspace, N, '\b'}, 0},                       // Backspace sending BS (xterm)
     {57358, {scan::caps_lock, N, 0}, 0},                      // Caps Lock
     {57359, {scan::scroll_lock, N, 0}, 0},                    // Scroll Lock
     {57360, {scan::num_lock, E, 0}, 0},                       // Num Lock

@@ -155,6 +155,8 @@ const Case cases[] = {
     {"\x1b[27;5;61~", 0x0D, C, 0, none},            // Ctrl+=
     {"\x1b[27;3;27~", 0x01, A, 27, 27},             // Alt+Esc
     {"\x1b[27;3;127~", 0x0E, A, 8, 8},              // Alt+Backspace
+    {"\x1b[27;5;8~", 0x0E, C, 0x7F, 0x7F},          // Ctrl+Backspace, Backspace sending BS
+    {"\x1b[27;2;8~", 0x0E, S, 8, 8},                // Shift+Backspace, Backspace sending BS
     {"\x1b[27;3;9~", 0x0F, A, 9, 9},                // Alt+Tab
     {"\x1b[27;2;9~", 0x0F, S, 9, 9},
     // captured from tmux 3.3a with extended-keys on, in xterm, after CSI > 4;2 m
