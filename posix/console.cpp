@@ -30,10 +30,8 @@ struct Console {
     bool release_due = false;  // the press of `last_key` was delivered; its release comes next
     KEY_EVENT_RECORD last_key = {};
     // The decoder's time, in ms: the sum of the waits for a next byte that ran out. A byte
-    // arriving earlier leaves it as it is, since the decoder's wait runs from the last byte;
-    // so no clock is read, except after a signal cut a wait short.
+    // arriving earlier leaves it as it is, since the decoder's wait runs from the last byte.
     std::uint64_t waited_ms = 0;
-    std::uint64_t interrupted_at_ms = 0;  // when a signal last cut a wait short; 0 for not since
 };
 
 Console console;  // the one console input device; its handle is its address
@@ -79,11 +77,12 @@ termios settings_for(const termios& base, DWORD mode)
     return settings;
 }
 
-std::uint64_t monotonic_ms()
+std::uint64_t monotonic_us()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000 +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000;
 }
 
 enum class Wait { readable, timed_out, interrupted, failed };
@@ -109,13 +108,25 @@ Read read_byte(int fd, unsigned char& byte)
     return Read::failed;
 }
 
-// A signal cut the wait short. The time since the previous cut counts as waited, so that a
-// stream of signals cannot stretch the wait by more than the time before the first.
-void count_interrupted_wait(Console& input)
+// Waits for the next byte of a pending sequence, up to `timeout_ms`. Signals that cut the wait
+// short cannot stretch it: it is timed by the clock from its start. The next byte of a sequence
+// is nearly always there already, so the clock is read only when it is not.
+Wait wait_for_next_byte(Console& input, int timeout_ms)
 {
-    const std::uint64_t now = monotonic_ms();
-    if (input.interrupted_at_ms != 0) input.waited_ms += now - input.interrupted_at_ms;
-    input.interrupted_at_ms = now;
+    const Wait at_once = wait_for_byte(input.fd, 0);
+    if (at_once != Wait::timed_out && at_once != Wait::interrupted) return at_once;
+    const std::uint64_t timeout_us = static_cast<std::uint64_t>(timeout_ms) * 1000;
+    const std::uint64_t start_us = monotonic_us();
+    for (;;) {
+        const std::uint64_t elapsed_us = monotonic_us() - start_us;
+        if (elapsed_us >= timeout_us) break;
+        const int left_ms = static_cast<int>((timeout_us - elapsed_us + 999) / 1000);
+        const Wait wait = wait_for_byte(input.fd, left_ms);
+        if (wait == Wait::timed_out) break;
+        if (wait != Wait::interrupted) return wait;
+    }
+    input.waited_ms += static_cast<std::uint64_t>(timeout_ms);
+    return Wait::timed_out;
 }
 
 // Reads until the decoder completes a key record: a press, or a release the terminal reported.
@@ -126,14 +137,11 @@ bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
         std::size_t count = input.has_held_byte ? 1 : 0;
         if (count == 0) {
             const int timeout_ms = decoder_wait_ms(input.decoder, input.waited_ms);
-            const Wait wait = wait_for_byte(input.fd, timeout_ms);
+            // With nothing pending there is no time to keep: a signal only restarts the wait.
+            const Wait wait = timeout_ms < 0 ? wait_for_byte(input.fd, -1)
+                                             : wait_for_next_byte(input, timeout_ms);
             if (wait == Wait::failed) return false;
-            if (wait == Wait::interrupted) {
-                count_interrupted_wait(input);
-                continue;
-            }
-            input.interrupted_at_ms = 0;
-            if (wait == Wait::timed_out) input.waited_ms += static_cast<std::uint64_t>(timeout_ms);
+            if (wait == Wait::interrupted) continue;
             if (wait == Wait::readable) {
                 const Read read = read_byte(input.fd, byte);
                 if (read == Read::failed) return false;

@@ -119,11 +119,13 @@ bool stop_by(int signal_number)
     action.sa_handler = SIG_DFL;
     struct sigaction ours;
     sigaction(signal_number, &action, &ours);
+    // Raised while still blocked, so that it merges with any of the same signal already pending
+    // (a burst of stops): one stop, which one SIGCONT ends.
+    raise(signal_number);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal_number);  // stopped here until SIGCONT
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until SIGCONT
     sigprocmask(SIG_BLOCK, &only, nullptr);
     sigaction(signal_number, &ours, nullptr);
     sigpending(&pending);
@@ -260,13 +262,11 @@ bool terminal_change(const termios& found, const termios& wanted, bool key_repor
     session.key_reports = key_reports;
     session.state = changed;  // first, so that a stop during the change puts the found back
     // From the background the kernel answers the change with SIGTTOU, whose handler stops the
-    // process until it is continued in the foreground; the call then runs again. It is the one
-    // place where SIGTTOU may arrive.
-    sigset_t ttou_allowed;
-    sigprocmask(SIG_SETMASK, nullptr, &ttou_allowed);
-    sigdelset(&ttou_allowed, SIGTTOU);
+    // process until it is continued in the foreground; the call then runs again. So the call is
+    // made with the signals let through, with the state already saying what a handler must put
+    // back: SIGTERM must be able to end a job stopped here, as kill %1 does.
     sigset_t blocked;
-    sigprocmask(SIG_SETMASK, &ttou_allowed, &blocked);
+    sigprocmask(SIG_SETMASK, &previous, &blocked);
     const bool applied = tcsetattr(session.fd, TCSANOW, &wanted) == 0;
     sigprocmask(SIG_SETMASK, &blocked, nullptr);
     bool took = false;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "program_runs.h"
@@ -34,6 +35,7 @@ enum class Race {
     sigterm_then_sigconts,
     sigterm_then_sigcont,
     sigtstp_then_sigcont,
+    sigtstp_burst_then_sigcont,
 };
 
 // One run, with `gap` between the first signal and the SIGCONT that follows it: "" when it went
@@ -88,6 +90,22 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
         }
         pty_type(session, "k");
         break;
+    case Race::sigtstp_burst_then_sigcont:
+        // Stops that arrive together make one stop, which one SIGCONT ends.
+        for (int i = 0; i < 30; ++i) kill(session.program, SIGTSTP);
+        if (pty_wait_change(session, session.program) == -1) {
+            pty_end(session);
+            return "never stopped";
+        }
+        spin_for(gap);
+        kill(session.program, SIGCONT);
+        if (!pty_wait_waiting(session)) {
+            const std::string state = process_state(session.program) == 'T' ? "stopped" : "running";
+            pty_end(session);
+            return state + " but not raw again after one SIGCONT";
+        }
+        pty_type(session, "k");
+        break;
     }
     std::string wrong;
     const int status = pty_wait_end(session, session.program, 2000);
@@ -104,6 +122,11 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
 
 TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
 {
+#ifdef PLOVARK_SANITIZED
+    // LeakSanitizer's check at exit stops the program's threads with ptrace, and a stream of
+    // SIGCONTs can keep it spinning there for good; the other tests check for leaks.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
     const struct {
         const char* name;
         Race race;
@@ -112,6 +135,7 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
         {"SIGTERM, then a stream of SIGCONTs", Race::sigterm_then_sigconts},
         {"SIGTERM, then one SIGCONT", Race::sigterm_then_sigcont},
         {"SIGTSTP, then one SIGCONT", Race::sigtstp_then_sigcont},
+        {"a burst of SIGTSTPs, then one SIGCONT once stopped", Race::sigtstp_burst_then_sigcont},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "key_decoder.h"
 #include "program_runs.h"
 #include "pty_session.h"
 
@@ -153,15 +154,27 @@ void resume_and_press_key(PtySession& session)
 
 TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
 {
-    PtyOptions options;
-    options.shell = true;
-    PtySession session;
-    if (!start_waiting(session, options)) return;
-    stop_job(session);
-    pty_job(session, JobCommand::kill);
-    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), ended_by(SIGTERM));
-    EXPECT_EQ(left_behind(session), "");
-    pty_end(session);
+    for (const bool background_start : {false, true}) {
+        SCOPED_TRACE(background_start ? "started in the background" : "stopped while waiting");
+        PtyOptions options;
+        options.shell = true;
+        options.background = background_start;
+        PtySession session;
+        if (background_start) {
+            if (!pty_start(session, binary, options)) {
+                ADD_FAILURE() << "could not start the program";
+                continue;
+            }
+            EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTTOU));
+        } else {
+            if (!start_waiting(session, options)) continue;
+            stop_job(session);
+        }
+        pty_job(session, JobCommand::kill);
+        EXPECT_EQ(status_text(pty_wait_change(session, session.program)), ended_by(SIGTERM));
+        EXPECT_EQ(left_behind(session), "");
+        pty_end(session);
+    }
 }
 
 TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
@@ -394,6 +407,32 @@ TEST(TerminalSession, LoneEscEndsPromptlyUnderASigcontEvery10ms)
         EXPECT_EQ(left_behind(session), "");
     }
     pty_end(session);
+}
+
+// One signal late in the Esc wait must not start it over: the Esc ends about esc_wait_ms after it
+// was typed. A machine too busy to keep that pace in one of five tries is not judged.
+TEST(TerminalSession, OneSignalLateInTheEscWaitDoesNotStretchIt)
+{
+    const auto signal_at = std::chrono::milliseconds(esc_wait_ms - 5);
+    const auto bound = std::chrono::milliseconds(esc_wait_ms + 12);  // a restarted wait: +20
+    std::chrono::steady_clock::duration fastest = std::chrono::hours(1);
+    for (int attempt = 0; attempt < 5 && fastest >= bound; ++attempt) {
+        PtySession session;
+        if (!start_waiting(session)) return;
+        pty_type(session, "\x1b");
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(signal_at);
+        kill(session.program, SIGCONT);
+        const int status = pty_wait_end(session, session.program, 2000);
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(status_text(status), exited_with(27));
+        pty_end(session);
+    }
+    EXPECT_LT(fastest, bound) << "fastest Esc with a SIGCONT "
+                              << std::chrono::duration_cast<std::chrono::milliseconds>(signal_at).count()
+                              << " ms after it: "
+                              << std::chrono::duration_cast<std::chrono::milliseconds>(fastest).count()
+                              << " ms";
 }
 
 // Output stopped on the terminal's side (as flow control stops it): a write to the terminal
