@@ -37,7 +37,8 @@ CAPTURE = os.path.join(HERE, "capture_keys.py")
 
 SENTINEL_KEY = "x"
 SENTINEL_CODE = ord("x")
-NO_CODE_WAIT = 0.5   # a key that gives a code ends the program well within this
+NO_CODE_WAIT = 0.5   # a key that gives a code ends the program well within this...
+TMUX_NO_CODE_WAIT = 1.2  # ...and within this under tmux, which holds a lone ESC for 500 ms
 SETTLE = 0.1         # lets the terminal take in the program's requests before the key comes
 START_WAIT = 40.0
 
@@ -105,6 +106,8 @@ def readable(data):
 def start_xvfb(workdir):
     read_end, write_end = os.pipe()
     log = open(os.path.join(workdir, "xvfb.log"), "w")
+    if not shutil.which("Xvfb"):
+        raise Failure("Xvfb is not installed (Debian package xvfb)")
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp", "-noreset"],
                             pass_fds=[write_end], stdout=log, stderr=log, start_new_session=True)
@@ -210,8 +213,12 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
         s.tmux = ["tmux", "-L", "plovark-" + name + "-" + str(os.getpid()), "-f", conf]
         loop = s.tmux + ["new-session", *loop]
     s.output = open(os.path.join(s.dir, "terminal.log"), "w")
-    s.process = subprocess.Popen(command + loop, env=s.env, stdin=subprocess.DEVNULL,
-                                 stdout=s.output, stderr=s.output, start_new_session=True)
+    try:
+        s.process = subprocess.Popen(command + loop, env=s.env, stdin=subprocess.DEVNULL,
+                                     stdout=s.output, stderr=s.output, start_new_session=True)
+    except OSError as error:
+        s.output.close()
+        raise Failure(f"{name}: the terminal could not start: {' '.join(command)}: {error}")
     deadline = time.monotonic() + START_WAIT
     s.window = None
     while time.monotonic() < deadline:
@@ -238,6 +245,7 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
     s.tty = os.open(s.tty_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     xdotool(s.env, "windowfocus", s.window)
     s.lines = 0
+    s.no_code_wait = TMUX_NO_CODE_WAIT if s.tmux else NO_CODE_WAIT
     return s
 
 
@@ -332,13 +340,13 @@ def type_key(s, keys):
 
 
 def run_key(s, keys):
-    """Types `keys` into a waiting program; returns (code or None, remark)."""
+    """Types `keys` into a waiting program; returns (code or None, remark), or (None, None)
+    when the program ended before the key was typed, on bytes left from the key before."""
     send(s, "key")
-    early = wait_raw(s)
-    if early:
-        return None, early
+    if wait_raw(s):
+        return None, None
     type_key(s, keys)
-    line = wait_line(s, NO_CODE_WAIT)
+    line = wait_line(s, s.no_code_wait)
     remark = ""
     if line is not None:
         code = exit_code(line)
@@ -370,7 +378,7 @@ def capture_key(s, keys):
     before = len(open(os.path.join(s.dir, "bytes")).read().splitlines()) \
         if os.path.exists(os.path.join(s.dir, "bytes")) else 0
     type_key(s, keys)
-    line = wait_line(s, NO_CODE_WAIT + 0.3)
+    line = wait_line(s, s.no_code_wait + 0.3)
     nothing = line is None
     if nothing:
         type_key(s, SENTINEL_KEY)
@@ -476,6 +484,11 @@ def run_terminal(row, program, keys, cannot, base_env, workdir, capture):
         results = []
         for key, typed, code in keys:
             observed, remark = run_key(s, typed)
+            if remark is None and results:  # the key before left bytes that ended this run
+                results[-1] = (results[-1][0], "left bytes that ended the next run")
+                observed, remark = run_key(s, typed)
+                if remark is None:
+                    raise Failure(f"{name}: the program keeps ending before {key} is typed")
             verdict = classify(name, key, parse_code(code), observed, cannot)
             if remark:
                 verdict = verdict + " (" + remark + ")" if verdict not in ("match", "cannot") else verdict
