@@ -22,6 +22,7 @@ usage: harness.py [--set core|wide] [--only NAME,...] [--report] [--capture] [--
 import argparse
 import fcntl
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -42,7 +43,7 @@ TMUX_NO_CODE_WAIT = 1.2  # ...and within this under tmux, which holds a lone ESC
 SETTLE = 0.1         # lets the terminal take in the program's requests before the key comes
 START_WAIT = 40.0
 
-XTERM = ["xterm", "-xrm", "XTerm*allowSendEvents: true", "-geometry", "80x24"]
+XTERM = ["xterm", "-geometry", "80x24"]
 GL_ENV = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 
 # name, set, command line before the loop, environment, tmux configuration (None: no tmux)
@@ -59,6 +60,7 @@ TERMINALS = [
     ("alacritty", "wide", ["alacritty", "-o", "window.dimensions.columns=80",
                            "-o", "window.dimensions.lines=24", "-e"], GL_ENV, None),
     ("sakura", "wide", ["sakura", "-c", "80", "-r", "24", "-e"], {}, None),
+    ("zutty", "wide", ["zutty", "-geometry", "80x24", "-shell"], GL_ENV, None),
 ]
 
 
@@ -204,7 +206,11 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
     s.log = os.path.join(s.dir, "log")
     open(s.log, "w").close()
     s.env = dict(base_env, **extra_env)
-    loop = ["bash", LOOP, s.dir, *program]
+    run = os.path.join(s.dir, "run")  # one path to hand to terminals that take no arguments
+    with open(run, "w") as f:
+        f.write("#!/bin/sh\nexec bash " + " ".join(shlex.quote(a) for a in [LOOP, s.dir, *program]) + "\n")
+    os.chmod(run, 0o755)
+    loop = [run]
     s.tmux = None
     if tmux_conf is not None:
         conf = os.path.join(s.dir, "tmux.conf")
@@ -336,7 +342,8 @@ def exit_code(line):
 
 
 def type_key(s, keys):
-    xdotool(s.env, "key", "--window", s.window, keys)
+    # Focused first: xdotool then types through XTEST, as a keyboard does, not XSendEvent.
+    xdotool(s.env, "windowfocus", s.window, "key", "--window", s.window, keys)
 
 
 def run_key(s, keys):
