@@ -443,6 +443,9 @@ def side_effect_check(s, a_code):
         raise Failure(f"{s.name}: capture-pane -e cannot tell an underlined faint line from a plain one")
     after, after_pane = show_screen(s, "after", a_code)
     problems = []
+    left = pending_input(s)  # a reply to a request would reach the shell as typed input
+    if left:
+        problems.append(f"{left} bytes came back as input after the program ended")
     if after != plain:
         problems.append("the screen differs (see after.png and plain.png in " + s.dir + ")")
     if s.tmux and after_pane != plain_pane:
@@ -460,7 +463,8 @@ def classify(name, key, expected, observed, cannot):
         if observed == parse_code(gives):
             return "cannot"
         if observed == expected:
-            return f"gave {show_code(observed)} as Windows does, but is listed as sending {sent}"
+            return (f"gave {show_code(observed)} as Windows does, but cannot_express.tsv says its"
+                    f" bytes ({sent}) give {gives}")
         return f"gave {show_code(observed)}; its bytes ({sent}) give {gives}"
     if observed == expected:
         return "match"
@@ -582,6 +586,8 @@ def main():
             if not side.startswith("plain"):
                 failures.append(f"{name}: side effect: {side}")
             print(f"{name:<14} {count['match']:>5} {count['cannot']:>6} {len(missed):>5}  {side}")
+            if args.report:
+                print("    cannot: " + ", ".join(k for k, r in results if r == "cannot"))
             for key, verdict in missed:
                 print(f"    miss: {key}: {verdict}")
         print(f"({len(keys)} keys per terminal; cannot = the terminal's bytes cannot identify the key,"
