@@ -374,6 +374,9 @@ def run_key(s, keys):
     if left:
         remark += f" ({left} bytes left for the shell)"
         code = "left bytes" if code != "stuck" else code
+    if not termios.tcgetattr(s.tty)[3] & termios.ICANON:
+        remark += " (the terminal was left in raw input)"
+        code = "left raw"
     return code, remark.strip()
 
 
@@ -596,6 +599,8 @@ def main():
           f" logs in {workdir}")
     for failure in failures:
         print("real terminals: FAILED: " + failure.splitlines()[0])
+    if misses and not args.report:
+        print(f"real terminals: FAILED: {misses} keys missed the Windows console's codes (listed above)")
     if failures or (misses and not args.report and not args.capture):
         return 1
     if not args.keep:
