@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs inside a terminal emulator: takes one command at a time from the harness's FIFO and
+# logs what happened, so that the harness can type keys into the terminal and read the results.
+#   key       run the program once; log its exit status
+#   plain     clear the screen, run `true`, print the check line
+#   after     clear the screen, run the program, print the check line
+#   underline clear the screen, print the check line underlined and faint (the check's control)
+#   quit      end
+# usage: loop.sh DIRECTORY PROGRAM [ARGUMENT...]
+dir=$1
+shift
+tty >"$dir/tty"
+echo $$ >"$dir/shell_pid"
+line='plovark left this line plain: 0123456789 ABCDEFGHIJ abcdefghij'
+show_line() {
+    printf '%s\n' "$line"
+    printf '\033[?25l'  # no cursor on the screenshot
+}
+while :; do
+    read -r command <"$dir/commands" || continue
+    case $command in
+    key)
+        "$@"
+        echo "exit $?" >>"$dir/log"
+        ;;
+    plain)
+        printf '\033[?25h\033[H\033[2J'
+        true
+        show_line
+        echo shown >>"$dir/log"
+        ;;
+    after)
+        printf '\033[?25h\033[H\033[2J'
+        "$@" >/dev/null
+        echo "exit $?" >>"$dir/log"
+        show_line
+        echo shown >>"$dir/log"
+        ;;
+    underline)
+        printf '\033[?25h\033[H\033[2J\033[4;2m'
+        show_line
+        printf '\033[m'
+        echo shown >>"$dir/log"
+        ;;
+    quit)
+        exit 0
+        ;;
+    esac
+done
