@@ -239,10 +239,10 @@ const char* const dropped[] = {
 TEST(KeyDecoder, DropsSequencesThatAreNoKey)
 {
     for (const char* bytes : dropped) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
         const std::vector<Press> presses = decode(std::string(bytes) + "x");
-        ASSERT_EQ(presses.size(), 1u) << testing::PrintToString(bytes);
-        EXPECT_EQ(presses[0], (Press{0x2D, 0, 'x'})) << testing::PrintToString(bytes);
-        EXPECT_EQ(decode(std::string(bytes) + "x", 1), presses) << testing::PrintToString(bytes);
+        EXPECT_EQ(presses, (std::vector<Press>{{0x2D, 0, 'x'}}));
+        EXPECT_EQ(decode(std::string(bytes) + "x", 1), presses);
     }
 }
 
