@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include "keyboard_requests.h"
 #include "terminal_settings.h"
+#include "write_all.h"
 
 namespace {
 
@@ -38,29 +38,10 @@ bool handled[NSIG] = {};  // a handler of ours is installed (the signal was not 
 
 // --- The terminal. Everything below runs with the session's signals blocked. ---
 
-// A request waits for room in the terminal's output at most this long in all; a terminal whose
-// output is stalled loses it rather than hang the program.
-constexpr int stalled_output_wait_ms = 250;
-constexpr int output_waits = 5;
-
+// A terminal whose output is stalled loses a request rather than hang the program (write_all).
 bool write_request(const TerminalRequest& request)
 {
-    const char* next = request.bytes.data();
-    std::size_t left = request.size;
-    int waits = 0;
-    while (left > 0) {
-        const ssize_t written = write(session.fd, next, left);
-        if (written > 0) {
-            next += written;
-            left -= static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0 || errno != EAGAIN || ++waits > output_waits) return false;
-        pollfd entry{session.fd, POLLOUT, 0};
-        if (poll(&entry, 1, stalled_output_wait_ms / output_waits) <= 0) return false;
-    }
-    return true;
+    return write_all(session.fd, request.bytes.data(), request.size);
 }
 
 bool in_foreground()
@@ -105,6 +86,25 @@ void resume()
     if (session.state == suspended && in_foreground()) put_change_in_force();
 }
 
+// Raises `signal_number` with its default action and returns if that lets the process go on
+// (a stop, once continued), giving back the handler it replaced. The signal is raised while
+// still blocked, so that it merges with one of its kind already pending (a burst of stops):
+// one stop, which one SIGCONT ends.
+struct sigaction take_by_default_action(int signal_number)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    struct sigaction replaced;
+    sigaction(signal_number, &action, &replaced);
+    raise(signal_number);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    return replaced;
+}
+
 // Stops the process by `signal_number`'s default action and returns once it is continued; false
 // when it was not stopped (the signal ignored at start, or the stop discarded because the
 // process group is orphaned). A SIGCONT that arrived since the stop was asked for stands for a
@@ -115,18 +115,8 @@ bool stop_by(int signal_number)
     sigset_t pending;
     sigpending(&pending);
     if (sigismember(&pending, SIGCONT)) return true;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    struct sigaction ours;
-    sigaction(signal_number, &action, &ours);
-    // Raised while still blocked, so that it merges with any of the same signal already pending
-    // (a burst of stops): one stop, which one SIGCONT ends.
-    raise(signal_number);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until SIGCONT
-    sigprocmask(SIG_BLOCK, &only, nullptr);
+    // Stopped in here until SIGCONT.
+    const struct sigaction ours = take_by_default_action(signal_number);
     sigaction(signal_number, &ours, nullptr);
     sigpending(&pending);
     return sigismember(&pending, SIGCONT);  // the SIGCONT that continued us waits, blocked
@@ -138,14 +128,7 @@ void on_ending_signal(int signal_number)
 {
     if (session.state == changed) put_found_back();
     session.state = untouched;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal_number, &action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal_number);
+    take_by_default_action(signal_number);  // ends the process
 }
 
 void on_stop_signal(int signal_number)
@@ -193,21 +176,26 @@ void for_each_ending_signal(Each each)
 #endif
 }
 
+// Once, at the first change: before it there is nothing to put back.
+void install_handlers_once()
+{
+    if (handlers_installed) return;
+    sigemptyset(&session_signals);
+    for_each_ending_signal([](int signal_number) { sigaddset(&session_signals, signal_number); });
+    for (int signal_number : stop_signals) sigaddset(&session_signals, signal_number);
+    sigaddset(&session_signals, SIGCONT);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &session_signals, &previous);
+    for_each_ending_signal([](int signal_number) { install(signal_number, on_ending_signal); });
+    for (int signal_number : stop_signals) install(signal_number, on_stop_signal);
+    install(SIGCONT, on_continue);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    handlers_installed = true;
+}
+
 void block_session_signals(sigset_t& previous)
 {
-    if (!handlers_installed) {
-        sigemptyset(&session_signals);
-        for_each_ending_signal([](int signal_number) { sigaddset(&session_signals, signal_number); });
-        for (int signal_number : stop_signals) sigaddset(&session_signals, signal_number);
-        sigaddset(&session_signals, SIGCONT);
-    }
     sigprocmask(SIG_BLOCK, &session_signals, &previous);
-    if (!handlers_installed) {
-        for_each_ending_signal([](int signal_number) { install(signal_number, on_ending_signal); });
-        for (int signal_number : stop_signals) install(signal_number, on_stop_signal);
-        install(SIGCONT, on_continue);
-        handlers_installed = true;
-    }
 }
 
 void unblock(const sigset_t& previous)
@@ -235,6 +223,7 @@ bool terminal_found_settings(termios& settings)
 
 bool terminal_change(const termios& found, const termios& wanted, bool key_reports)
 {
+    install_handlers_once();
     sigset_t previous;
     block_session_signals(previous);
     // With SIGTTOU ignored the kernel lets a background process change the terminal; wait as a
@@ -281,16 +270,13 @@ bool terminal_change(const termios& found, const termios& wanted, bool key_repor
 
 void terminal_restore()
 {
+    // No handler leaves the untouched state, so it needs no blocking to be seen.
+    if (session.state == untouched) return;
     sigset_t previous;
     block_session_signals(previous);
     if (session.state == changed) put_found_back();
     session.state = untouched;
     unblock(previous);
-}
-
-bool terminal_is_changed()
-{
-    return session.state != untouched;
 }
 
 void terminal_session_close()

@@ -46,7 +46,5 @@ bool terminal_change(const termios& found, const termios& wanted, bool key_repor
 // The way back, also taken by the signal handlers. Does nothing when nothing is changed.
 void terminal_restore();
 
-bool terminal_is_changed();
-
 // Restores if still changed, and stops looking after the terminal.
 void terminal_session_close();

@@ -1,18 +1,32 @@
 #include "write_all.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+namespace {
+
+constexpr int full_buffer_wait_ms = 250;
+constexpr int full_buffer_waits = 5;
+
+}  // namespace
+
 bool write_all(int fd, const void* bytes, std::size_t size)
 {
     const char* next = static_cast<const char*>(bytes);
+    int waits = 0;
     while (size > 0) {
         const ssize_t written = write(fd, next, size);
+        if (written > 0) {
+            next += written;
+            size -= static_cast<std::size_t>(written);
+            continue;
+        }
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        next += written;
-        size -= static_cast<std::size_t>(written);
+        if (written == 0 || errno != EAGAIN || ++waits > full_buffer_waits) return false;
+        pollfd entry{fd, POLLOUT, 0};
+        if (poll(&entry, 1, full_buffer_wait_ms / full_buffer_waits) <= 0) return false;
     }
     return true;
 }

@@ -11,10 +11,11 @@
 // again. Bytes of an unfinished sequence are kept in the decoder, in a fixed-size buffer.
 //
 // Time is passed in, never read. An unfinished sequence whose last byte is esc_wait_ms old is
-// taken as it stands: a lone ESC is the Esc key, ESC [ is Alt+[, ESC [ M is st's Ctrl+Delete, a
-// cut UTF-8 character is its lead byte as Latin-1, anything else is dropped. decode_key does this before taking a byte that
-// comes later; called with count 0 it only does this. decoder_wait_ms says how long the caller
-// may wait for the next byte before calling with count 0.
+// taken as it stands: a lone ESC is the Esc key, ESC [ is Alt+[, ESC [ M is st's Ctrl+Delete,
+// a cut UTF-8 character is its lead byte as Latin-1, anything else is dropped. decode_key does
+// this before taking a byte that comes later; called with count 0 it only does this.
+// decoder_wait_ms says how long the caller may wait for the next byte before calling with
+// count 0.
 #pragma once
 
 #include <windows.h>
