@@ -108,13 +108,11 @@ Read read_byte(int fd, unsigned char& byte)
     return Read::failed;
 }
 
-// Waits for the next byte of a pending sequence, up to `timeout_ms`. Signals that cut the wait
-// short cannot stretch it: it is timed by the clock from its start. The next byte of a sequence
-// is nearly always there already, so the clock is read only when it is not.
+// Waits for the next byte of a pending sequence, up to `timeout_ms`, once it was not there
+// already. Signals that cut the wait short cannot stretch it: it is timed by the clock from its
+// start.
 Wait wait_for_next_byte(Console& input, int timeout_ms)
 {
-    const Wait at_once = wait_for_byte(input.fd, 0);
-    if (at_once != Wait::timed_out && at_once != Wait::interrupted) return at_once;
     const std::uint64_t timeout_us = static_cast<std::uint64_t>(timeout_ms) * 1000;
     const std::uint64_t start_us = monotonic_us();
     for (;;) {
@@ -135,6 +133,14 @@ bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
     for (;;) {
         unsigned char byte = input.held_byte;
         std::size_t count = input.has_held_byte ? 1 : 0;
+        if (count == 0) {
+            // The descriptor does not block: a byte already there is read at once, and a terminal
+            // that cannot be read (EIO: a hang-up, the background with SIGTTIN ignored) ends the
+            // read before a poll, which in canonical input would wait for a whole line.
+            const Read ahead = read_byte(input.fd, byte);
+            if (ahead == Read::failed) return false;
+            if (ahead == Read::byte) count = 1;
+        }
         if (count == 0) {
             const int timeout_ms = decoder_wait_ms(input.decoder, input.waited_ms);
             // With nothing pending there is no time to keep: a signal only restarts the wait.

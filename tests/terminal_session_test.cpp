@@ -198,6 +198,25 @@ TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
     pty_end(session);
 }
 
+// With both SIGTTOU and SIGTTIN ignored a job in the background can neither stop nor read: no
+// console to read, so -1 (255) at once, the terminal untouched.
+TEST(TerminalSession, BackgroundStartThatCannotStopEndsAtOnceWithoutTouchingTheTerminal)
+{
+    PtyOptions options;
+    options.background = true;
+    options.shell = true;
+    options.ignored_signals = {SIGTTOU, SIGTTIN};
+    PtySession session;
+    if (!pty_start(session, binary, options)) {
+        ADD_FAILURE() << "could not start the program";
+        return;
+    }
+    EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with(255));
+    EXPECT_EQ(left_behind(session), "");
+    EXPECT_EQ(occurrences(session.screen, push_keyboard), 0);
+    pty_end(session);
+}
+
 TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTheKey)
 {
     const struct {
