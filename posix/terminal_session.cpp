@@ -86,17 +86,20 @@ void resume()
     if (session.state == suspended && in_foreground()) put_change_in_force();
 }
 
-// Raises `signal_number` with its default action and returns if that lets the process go on
-// (a stop, once continued), giving back the handler it replaced. The signal is raised while
-// still blocked, so that it merges with one of its kind already pending (a burst of stops):
-// one stop, which one SIGCONT ends.
+// Takes `signal_number`'s default action and returns if that lets the process go on (a stop,
+// once continued), giving back the handler it replaced. One of its kind already pending (a
+// burst of stops) is the one taken: a SIGCONT sent after it has discarded it, so nothing stops;
+// raising another would discard that SIGCONT instead. Raised, it is raised while blocked, so
+// that one arriving meanwhile merges with it: one stop, which one SIGCONT ends.
 struct sigaction take_by_default_action(int signal_number)
 {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     struct sigaction replaced;
     sigaction(signal_number, &action, &replaced);
-    raise(signal_number);
+    sigset_t pending;
+    sigpending(&pending);
+    if (!sigismember(&pending, signal_number)) raise(signal_number);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);

@@ -36,6 +36,7 @@ enum class Race {
     sigterm_then_sigcont,
     sigtstp_then_sigcont,
     sigtstp_burst_then_sigcont,
+    sigtstp_burst_then_sigcont_at_once,
 };
 
 // One run, with `gap` between the first signal and the SIGCONT that follows it: "" when it went
@@ -67,7 +68,9 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
         expected = SIGTERM;
         break;
     case Race::sigtstp_then_sigcont:
-        kill(session.program, SIGTSTP);
+    case Race::sigtstp_burst_then_sigcont_at_once:
+        for (int i = race == Race::sigtstp_then_sigcont ? 29 : 0; i < 30; ++i)
+            kill(session.program, SIGTSTP);
         spin_for(gap);
         kill(session.program, SIGCONT);
         // Still the foreground job: it goes on waiting in raw input and reads the key.
@@ -136,6 +139,7 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
         {"SIGTERM, then one SIGCONT", Race::sigterm_then_sigcont},
         {"SIGTSTP, then one SIGCONT", Race::sigtstp_then_sigcont},
         {"a burst of SIGTSTPs, then one SIGCONT once stopped", Race::sigtstp_burst_then_sigcont},
+        {"a burst of SIGTSTPs, then one SIGCONT at once", Race::sigtstp_burst_then_sigcont_at_once},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
