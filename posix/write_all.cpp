@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int full_buffer_wait_ms = 250;
-constexpr int full_buffer_waits = 5;
+constexpr int room_wait_ms = 50;
+constexpr int room_waits = 5;
 
 }  // namespace
 
@@ -24,9 +24,9 @@ bool write_all(int fd, const void* bytes, std::size_t size)
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
-        if (written == 0 || errno != EAGAIN || ++waits > full_buffer_waits) return false;
+        if (written == 0 || errno != EAGAIN || ++waits > room_waits) return false;
         pollfd entry{fd, POLLOUT, 0};
-        if (poll(&entry, 1, full_buffer_wait_ms / full_buffer_waits) <= 0) return false;
+        if (poll(&entry, 1, room_wait_ms) <= 0) return false;
     }
     return true;
 }
