@@ -389,7 +389,6 @@ Step expire(KeyDecoder& decoder)
         if (decoder.bytes[0] < 0x80) return finish(decoder, ascii_key(decoder.bytes[0]));
         return finish(decoder, character_key(decoder.bytes[0]));
     default:  // a control string that paused is over, whatever came of it
-
         return drop(decoder);
     }
 }

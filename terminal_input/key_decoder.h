@@ -20,9 +20,9 @@
 // Control strings are terminal replies: OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 8-bit
 // 0x9D 0x90 0x98 0x9E 0x9F where they start no UTF-8 character). An introducer followed by
 // any byte within the wait opens one; it is passed over to its terminator and none of its
-// body is kept. ST ends it (ESC \, or a 0x9C that continues no UTF-8 character), BEL too an OSC.
-// The wait ends it as well, so a string that never ends cannot take a key typed after a
-// pause; an ESC in it not followed by \ ends it and begins a sequence of its own.
+// body is kept. ST ends it (ESC \, or a 0x9C that continues no UTF-8 character), and so does
+// BEL an OSC. A pause of the wait ends it as well, so a string that never ends cannot take a
+// key typed later; an ESC in it not followed by \ ends it and begins a sequence of its own.
 #pragma once
 
 #include <windows.h>
