@@ -50,7 +50,9 @@ bool send_report(int fd, pid_t pid, int status, const rusage& usage = {})
 {
     signal(SIGHUP, SIG_DFL);
     signal(SIGTTOU, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &original_mask, nullptr);
+    sigset_t mask = original_mask;
+    for (int signal_number : options.blocked_signals) sigaddset(&mask, signal_number);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
     if (!options.stdin_path.empty()) {
         const int fd = open(options.stdin_path.c_str(), O_RDONLY);

@@ -20,6 +20,7 @@ struct PtyOptions {
     std::string stdin_path;              // standard input from this file instead of the terminal
     std::string stdout_path;             // standard output to this file instead of the terminal
     std::vector<int> ignored_signals;    // ignored when the program starts
+    std::vector<int> blocked_signals;    // blocked when the program starts
     std::vector<int> closed_fds;         // closed when the program starts (`>&-`)
     rlim_t file_size_limit = RLIM_INFINITY;  // `ulimit -f`, in bytes
     void (*stty)(termios&) = nullptr;    // changes the terminal's settings before the start
