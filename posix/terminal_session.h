@@ -3,8 +3,9 @@
 // A change saves the settings as found, puts the new ones in force and, for key reading, asks
 // the terminal for key reports (keyboard_requests.h). Every way out, the normal return, a
 // signal that ends the process and a stop, goes through the same restore: it takes the key
-// reports back and writes the found settings back by value, unless someone else has changed
-// the terminal since, which it then leaves as it is.
+// reports back and writes back by value the settings to come back to (as found, or as the
+// terminal held them on continuing), unless someone else has changed the terminal since, which
+// it then leaves as it is.
 //
 // Job control works as for any full-screen program: a stop (SIGTSTP, SIGTTIN, SIGTTOU) restores
 // and stops. On continuing in the foreground the change is made again, from what the terminal
