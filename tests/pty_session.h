@@ -26,7 +26,8 @@ struct PtyOptions {
     void (*stty)(termios&) = nullptr;    // changes the terminal's settings before the start
     bool background = false;  // started outside the terminal's foreground process group (`&`)
     bool shell = false;       // the leader takes the terminal back when the job stops
-    bool session_leader = false;  // the program itself leads the session (xterm -e, ssh -t)
+    bool session_leader = false;  // the program itself leads the session (xterm -e, ssh -t);
+                                  // with `background`, an orphaned process group
 };
 
 struct PtyReport {

@@ -264,25 +264,6 @@ TEST(TerminalSession, StopsOfBothKindsWithTheShellsSettingsPutBackEndInTheRawWai
     pty_end(session);
 }
 
-// With both SIGTTOU and SIGTTIN ignored a job in the background can neither stop nor read: no
-// console to read, so -1 (255) at once, the terminal untouched.
-TEST(TerminalSession, BackgroundStartThatCannotStopEndsAtOnceWithoutTouchingTheTerminal)
-{
-    PtyOptions options;
-    options.background = true;
-    options.shell = true;
-    options.ignored_signals = {SIGTTOU, SIGTTIN};
-    PtySession session;
-    if (!pty_start(session, binary, options)) {
-        ADD_FAILURE() << "could not start the program";
-        return;
-    }
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with(255));
-    EXPECT_EQ(left_behind(session), "");
-    EXPECT_EQ(occurrences(session.screen, push_keyboard), 0);
-    pty_end(session);
-}
-
 // Waits for the program's next stop or end, watching the terminal meanwhile: what the program
 // changed or asked of it by then, "" when nothing. Its wait status lands in `status`.
 std::string touched_until_stop_or_end(PtySession& session, int& status)
@@ -298,6 +279,39 @@ std::string touched_until_stop_or_end(PtySession& session, int& status)
     const int requests = occurrences(session.screen, push_keyboard);
     if (requests > 0) touched += std::to_string(requests) + " key report requests; ";
     return touched;
+}
+
+// A job in the background that can neither stop nor read: no console to read, so -1 (255) at
+// once, the terminal untouched. Both signals ignored, or an orphaned process group, where the
+// kernel discards the stops.
+TEST(TerminalSession, BackgroundStartThatCannotStopEndsAtOnceWithoutTouchingTheTerminal)
+{
+    const struct {
+        const char* name;
+        std::vector<int> ignored;
+        bool orphaned;
+    } cases[] = {
+        {"SIGTTOU and SIGTTIN ignored", {SIGTTOU, SIGTTIN}, false},
+        {"orphaned process group", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options;
+        options.background = true;
+        options.shell = !c.orphaned;
+        options.session_leader = c.orphaned;
+        options.ignored_signals = c.ignored;
+        PtySession session;
+        if (!pty_start(session, binary, options)) {
+            ADD_FAILURE() << "could not start the program";
+            continue;
+        }
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
+        EXPECT_EQ(status_text(status), exited_with(255));
+        EXPECT_EQ(left_behind(session), "");
+        pty_end(session);
+    }
 }
 
 const auto tostop = [](termios& t) { t.c_lflag |= TOSTOP; };
