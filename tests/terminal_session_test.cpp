@@ -264,9 +264,10 @@ TEST(TerminalSession, StopsOfBothKindsWithTheShellsSettingsPutBackEndInTheRawWai
     pty_end(session);
 }
 
-// Waits for the program's next stop or end, watching the terminal meanwhile: what the program
-// changed or asked of it by then, "" when nothing. Its wait status lands in `status`.
-std::string touched_until_stop_or_end(PtySession& session, int& status)
+// Waits up to `timeout_ms` for the program's next stop or end, watching the terminal meanwhile:
+// what the program changed or asked of it by then, "" when nothing. Its wait status (-1 on
+// time-out) lands in `status`.
+std::string touched_until_stop_or_end(PtySession& session, int& status, int timeout_ms = 5000)
 {
     std::string touched;
     const auto start = std::chrono::steady_clock::now();
@@ -275,7 +276,8 @@ std::string touched_until_stop_or_end(PtySession& session, int& status)
         termios now{};
         if (touched.empty() && pty_settings(session, now))
             touched = settings_difference(now, session.initial);
-    } while (status == -1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5));
+    } while (status == -1 &&
+             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms));
     const int requests = occurrences(session.screen, push_keyboard);
     if (requests > 0) touched += std::to_string(requests) + " key report requests; ";
     return touched;
@@ -307,7 +309,7 @@ TEST(TerminalSession, BackgroundStartThatCannotStopEndsAtOnceWithoutTouchingTheT
             continue;
         }
         int status = -1;
-        EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
+        EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "") << "from the background";
         EXPECT_EQ(status_text(status), exited_with(255));
         EXPECT_EQ(left_behind(session), "");
         pty_end(session);
