@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "key_decoder.h"
+#include "proc_status.h"
 #include "program_runs.h"
 #include "pty_session.h"
 
@@ -60,6 +61,15 @@ void stop_job(PtySession& session)
     EXPECT_EQ(left_behind(session), "") << "while stopped";
 }
 
+// Stops the waiting job by `signal_number`; the shell then takes the terminal back and puts its
+// own settings back, as bash does for a job that did not (SIGSTOP cannot be caught).
+void stop_job_and_put_shell_settings_back(PtySession& session, int signal_number)
+{
+    kill(-session.program, signal_number);
+    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(signal_number));
+    EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
+}
+
 // The ways a user's terminal can be set when the program starts, as stty would set them.
 const struct {
     const char* name;
@@ -88,7 +98,7 @@ const struct {
     {"raw already (cfmakeraw)", [](termios& t) { cfmakeraw(&t); }},
 };
 
-enum class WayOut { key, sigterm, stop_then_fg, hang_up };
+enum class WayOut { key, sigterm, stop_then_fg, stty_while_stopped, sigstop_then_fg, hang_up };
 
 const struct {
     const char* name;
@@ -97,6 +107,10 @@ const struct {
     {"a key", WayOut::key},
     {"SIGTERM", WayOut::sigterm},
     {"SIGTSTP, then fg", WayOut::stop_then_fg},
+    // What the user sets while the job is stopped is what the terminal must hold at the end.
+    {"SIGTSTP, stty intr ^X -echoctl, then fg", WayOut::stty_while_stopped},
+    // SIGSTOP cannot be caught; a shell such as bash puts its own settings back at the stop.
+    {"SIGSTOP, the shell's settings put back, then fg", WayOut::sigstop_then_fg},
     // What the kernel sends the foreground job when the terminal's session leader goes.
     {"hang-up (SIGHUP, SIGCONT)", WayOut::hang_up},
 };
@@ -124,6 +138,22 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
                 stop_job(session);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
+                pty_type(session, "k");
+                break;
+            case WayOut::stty_while_stopped:
+                stop_job(session);
+                session.initial.c_cc[VINTR] = 'X' & 0x1f;
+                session.initial.c_lflag &= ~ECHOCTL;
+                EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
+                pty_job(session, JobCommand::fg);
+                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
+                pty_type(session, "k");
+                break;
+            case WayOut::sigstop_then_fg:
+                stop_job_and_put_shell_settings_back(session, SIGSTOP);
+                pty_job(session, JobCommand::fg);
+                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg: "
+                                                       << left_behind(session);
                 pty_type(session, "k");
                 break;
             case WayOut::hang_up:
@@ -179,52 +209,133 @@ TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
 
 TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
 {
+    for (const int stop : {SIGTSTP, SIGSTOP}) {
+        SCOPED_TRACE(stopped_by(stop));
+        PtyOptions options;
+        options.shell = true;
+        PtySession session;
+        if (!start_waiting(session, options)) continue;
+        stop_job_and_put_shell_settings_back(session, stop);
+        pty_read_screen(session, 10);
+        const std::size_t written = session.screen.size();
+        pty_job(session, JobCommand::bg);
+        // In the background the job may stop again or wait, but the terminal is the shell's: no
+        // change, and not a byte written, not even the take-back of the key reports.
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pty_read_screen(session, 0);
+            termios now{};
+            pty_settings(session, now);
+            const std::string changed = settings_difference(now, session.initial);
+            if (changed.empty() && session.screen.size() == written) continue;
+            ADD_FAILURE() << "after bg: " << changed
+                          << testing::PrintToString(session.screen.substr(written));
+            break;
+        }
+        EXPECT_FALSE(pty_ended(session, session.program)) << status_text(session.wait_status);
+        resume_and_press_key(session);
+        pty_end(session);
+    }
+}
+
+// Stops of both kinds at all moments of the wait and of its coming back, each followed by the
+// shell putting its own settings back and fg: the job comes back to the raw wait each time and
+// asks for the key reports once for each take-back.
+TEST(TerminalSession, StopsOfBothKindsWithTheShellsSettingsPutBackEndInTheRawWait)
+{
     PtyOptions options;
     options.shell = true;
     PtySession session;
     if (!start_waiting(session, options)) return;
-    stop_job(session);
-    pty_job(session, JobCommand::bg);
-    // In the background the job may stop again or wait, but the terminal is the shell's.
-    for (int i = 0; i < 30; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string left = left_behind(session);
-        if (left.empty()) continue;
-        ADD_FAILURE() << "after bg: " << left;
-        break;
+    for (int i = 0; i < 60; ++i) {
+        const int stop = i % 3 == 0 ? SIGTSTP : SIGSTOP;
+        stop_job_and_put_shell_settings_back(session, stop);
+        pty_job(session, JobCommand::fg);
+        const auto start = std::chrono::steady_clock::now();
+        while (process_state(session.program) == 'T' &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            std::this_thread::yield();
+        spin_for(std::chrono::microseconds(i * 53 % 1200));
     }
-    EXPECT_FALSE(pty_ended(session, session.program)) << status_text(session.wait_status);
-    resume_and_press_key(session);
+    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw after the last fg: " << left_behind(session);
+    pty_type(session, "k");
+    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
+    EXPECT_EQ(left_behind(session), "");
     pty_end(session);
 }
 
-// With both SIGTTOU and SIGTTIN ignored a job in the background can neither stop nor read: no
-// console to read, so -1 (255) at once, the terminal untouched.
+// Waits up to `timeout_ms` for the program's next stop or end, watching the terminal meanwhile:
+// what the program changed or asked of it by then, "" when nothing. Its wait status (-1 on
+// time-out) lands in `status`.
+std::string touched_until_stop_or_end(PtySession& session, int& status, int timeout_ms = 5000)
+{
+    std::string touched;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        status = pty_wait_change(session, session.program, 0);
+        termios now{};
+        if (touched.empty() && pty_settings(session, now))
+            touched = settings_difference(now, session.initial);
+    } while (status == -1 &&
+             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms));
+    const int requests = occurrences(session.screen, push_keyboard);
+    if (requests > 0) touched += std::to_string(requests) + " key report requests; ";
+    return touched;
+}
+
+// A job in the background that can neither stop nor read: no console to read, so -1 (255) at
+// once, the terminal untouched. Both signals ignored, or an orphaned process group, where the
+// kernel discards the stops.
 TEST(TerminalSession, BackgroundStartThatCannotStopEndsAtOnceWithoutTouchingTheTerminal)
 {
-    PtyOptions options;
-    options.background = true;
-    options.shell = true;
-    options.ignored_signals = {SIGTTOU, SIGTTIN};
-    PtySession session;
-    if (!pty_start(session, binary, options)) {
-        ADD_FAILURE() << "could not start the program";
-        return;
+    const struct {
+        const char* name;
+        std::vector<int> ignored;
+        bool orphaned;
+    } cases[] = {
+        {"SIGTTOU and SIGTTIN ignored", {SIGTTOU, SIGTTIN}, false},
+        {"orphaned process group", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options;
+        options.background = true;
+        options.shell = !c.orphaned;
+        options.session_leader = c.orphaned;
+        options.ignored_signals = c.ignored;
+        PtySession session;
+        if (!pty_start(session, binary, options)) {
+            ADD_FAILURE() << "could not start the program";
+            continue;
+        }
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "") << "from the background";
+        EXPECT_EQ(status_text(status), exited_with(255));
+        EXPECT_EQ(left_behind(session), "");
+        pty_end(session);
     }
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with(255));
-    EXPECT_EQ(left_behind(session), "");
-    EXPECT_EQ(occurrences(session.screen, push_keyboard), 0);
-    pty_end(session);
 }
 
+const auto tostop = [](termios& t) { t.c_lflag |= TOSTOP; };
+
+// Whether a job is in the foreground is the terminal's to say: with SIGTTOU blocked or ignored
+// the kernel lets a change from the background through, and with TOSTOP off a write too.
 TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTheKey)
 {
     const struct {
         const char* name;
         std::vector<int> ignored;
+        std::vector<int> blocked;
+        void (*stty)(termios&);
     } cases[] = {
-        {"SIGTTOU as found", {}},
-        {"SIGTTOU ignored", {SIGTTOU}},  // the change may go through; the read stops it
+        {"SIGTTOU as found", {}, {}, nullptr},
+        {"SIGTTOU ignored", {SIGTTOU}, {}, nullptr},
+        {"SIGTTOU blocked", {}, {SIGTTOU}, nullptr},
+        {"SIGTTOU and SIGTTIN blocked", {}, {SIGTTOU, SIGTTIN}, nullptr},
+        {"SIGTTOU ignored, SIGTTIN blocked", {SIGTTOU}, {SIGTTIN}, nullptr},
+        {"TOSTOP", {}, {}, tostop},
+        {"TOSTOP, SIGTTOU blocked", {}, {SIGTTOU}, tostop},
+        {"TOSTOP, SIGTTOU ignored", {SIGTTOU}, {}, tostop},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +343,8 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         options.background = true;
         options.shell = true;
         options.ignored_signals = c.ignored;
+        options.blocked_signals = c.blocked;
+        options.stty = c.stty;
         PtySession session;
         if (!pty_start(session, binary, options)) {
             ADD_FAILURE() << "could not start the program";
@@ -240,9 +353,10 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         // A line typed at the shell meanwhile: a job that waits in the background without
         // having touched the terminal stops when it reads.
         pty_type(session, "k\r");
-        const std::string status = status_text(pty_wait_change(session, session.program));
-        EXPECT_TRUE(status == stopped_by(SIGTTOU) || status == stopped_by(SIGTTIN)) << status;
-        EXPECT_EQ(left_behind(session), "") << "while stopped";
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
+        const std::string stop = status_text(status);
+        EXPECT_TRUE(stop == stopped_by(SIGTTOU) || stop == stopped_by(SIGTTIN)) << stop;
         pty_job(session, JobCommand::fg);
         EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
         EXPECT_EQ(left_behind(session), "");
