@@ -34,10 +34,21 @@ std::string stopped_by(int signal_number)
     return status_text(W_STOPCODE(signal_number));
 }
 
-// Starts the program and waits until it waits for a key.
-bool start_waiting(PtySession& session, const PtyOptions& options = {})
+// The job as a script runs it (sh -c 'plovark; exit $?'): the shell leads the process group
+// and plovark, its child, is a member that is not the group's leader.
+PtyOptions from_script(PtyOptions options)
 {
-    if (!pty_start(session, binary, options)) {
+    options.arguments = {"-c", "\"$0\"; exit $?", binary};
+    return options;
+}
+
+const std::string script_shell = "/bin/sh";
+
+// Starts the program (or the shell of from_script) and waits until it waits for a key.
+bool start_waiting(PtySession& session, const PtyOptions& options = {},
+                   const std::string& program = binary)
+{
+    if (!pty_start(session, program, options)) {
         ADD_FAILURE() << "could not start the program";
         pty_end(session);
         return false;
@@ -52,11 +63,17 @@ bool start_waiting(PtySession& session, const PtyOptions& options = {})
     return true;
 }
 
-// Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back.
-void stop_job(PtySession& session)
+// Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back. Of a
+// script's job the shell's stop is seen; plovark's own, in the same group, is not, so the
+// terminal is given until it is set back.
+void stop_job(PtySession& session, bool script = false)
 {
     kill(-session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
+    if (script) {
+        EXPECT_TRUE(pty_wait_settings(session, session.initial)) << "not set back on the stop";
+        EXPECT_TRUE(pty_wait_screen(session, pop_keyboard)) << "key reports not taken back";
+    }
     EXPECT_EQ(left_behind(session), "") << "while stopped";
 }
 
@@ -93,12 +110,15 @@ enum class WayOut { key, sigterm, stop_then_fg, hang_up };
 const struct {
     const char* name;
     WayOut way;
+    bool script = false;  // started from a script: plovark is not its process group's leader
 } ways_out[] = {
     {"a key", WayOut::key},
     {"SIGTERM", WayOut::sigterm},
     {"SIGTSTP, then fg", WayOut::stop_then_fg},
     // What the kernel sends the foreground job when the terminal's session leader goes.
     {"hang-up (SIGHUP, SIGCONT)", WayOut::hang_up},
+    {"a key, started from a script", WayOut::key, true},
+    {"SIGTSTP to the script's job, then fg", WayOut::stop_then_fg, true},
 };
 
 TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
@@ -110,7 +130,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
             options.stty = mode.stty;
             options.shell = true;
             PtySession session;
-            if (!start_waiting(session, options)) continue;
+            if (out.script ? !start_waiting(session, from_script(options), script_shell)
+                           : !start_waiting(session, options))
+                continue;
             std::string expected = exited_with('k');
             switch (out.way) {
             case WayOut::key:
@@ -121,7 +143,7 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
                 expected = ended_by(SIGTERM);
                 break;
             case WayOut::stop_then_fg:
-                stop_job(session);
+                stop_job(session, out.script);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
                 pty_type(session, "k");
@@ -177,6 +199,28 @@ TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
     }
 }
 
+// Reads everything written to the terminal until now: a marker written on the terminal's own
+// side after it comes out behind whatever was written before, so nothing still on its way to
+// the screen is missed. The marker is taken off the screen again.
+void read_screen_until_now(PtySession& session)
+{
+    static const std::string marker = "<written until now>";
+    const int terminal = open(ptsname(session.master), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    EXPECT_EQ(write(terminal, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
+    close(terminal);
+    const auto start = std::chrono::steady_clock::now();
+    while (session.screen.find(marker) == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        pty_read_screen(session, 10);
+    const auto at = session.screen.find(marker);
+    ASSERT_NE(at, std::string::npos) << "the marker never reached the screen";
+    session.screen.erase(at, marker.size());
+}
+
+// bg: continued in the background, the job reads, and the read stops it (SIGTTIN) before it has
+// done anything to the terminal: no raw input, no key reports asked for, at no moment. Each
+// stop is checked by everything written up to it and the settings then; three times over.
 TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
 {
     PtyOptions options;
@@ -184,16 +228,22 @@ TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
     PtySession session;
     if (!start_waiting(session, options)) return;
     stop_job(session);
-    pty_job(session, JobCommand::bg);
-    // In the background the job may stop again or wait, but the terminal is the shell's.
-    for (int i = 0; i < 30; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string left = left_behind(session);
-        if (left.empty()) continue;
-        ADD_FAILURE() << "after bg: " << left;
-        break;
+    read_screen_until_now(session);
+    const std::size_t written_before_bg = session.screen.size();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("bg number " + std::to_string(round + 1));
+        pty_job(session, JobCommand::bg);
+        const int status = pty_wait_change(session, session.program);
+        EXPECT_TRUE(status != -1 && WIFSTOPPED(status)) << status_text(status);
+        read_screen_until_now(session);
+        const std::string since = session.screen.substr(written_before_bg);
+        EXPECT_EQ(occurrences(since, push_keyboard), 0) << testing::PrintToString(since);
+        EXPECT_EQ(occurrences(since, pop_keyboard), 0) << testing::PrintToString(since);
+        termios now{};
+        EXPECT_TRUE(pty_settings(session, now));
+        EXPECT_EQ(settings_difference(now, session.initial), "");
+        if (status == -1 || !WIFSTOPPED(status)) break;
     }
-    EXPECT_FALSE(pty_ended(session, session.program)) << status_text(session.wait_status);
     resume_and_press_key(session);
     pty_end(session);
 }
