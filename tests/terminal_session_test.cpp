@@ -504,29 +504,62 @@ TEST(TerminalSession, OneSignalLateInTheEscWaitDoesNotStretchIt)
                               << " ms";
 }
 
-// Output stopped on the terminal's side (as flow control stops it): a write to the terminal
-// cannot go out, and the program must end all the same, setting the terminal back.
+// Output stopped on the terminal's side (as flow control stops it): the key reports cannot be
+// taken back, and the program must end all the same, setting the terminal back. The way back
+// takes them back first, with the input still raw: raw until that write has given up, which a
+// stalled write does after 50 ms (it can never be sooner, whatever the machine's load). The
+// whole way out then takes little more; a write that waited 250 ms would show. The fastest of
+// up to five runs is judged, so that a busy machine is not taken for a slow program.
 TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto stalled_write = std::chrono::milliseconds(50);
+    const auto way_out_bound = std::chrono::milliseconds(150);
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
     for (const bool by_signal : {false, true}) {
         SCOPED_TRACE(by_signal ? "SIGTERM" : "a key");
-        PtySession session;
-        if (!start_waiting(session)) continue;
-        const int terminal = open(ptsname(session.master), O_RDWR | O_NOCTTY);
-        EXPECT_GE(terminal, 0);
-        EXPECT_EQ(tcflow(terminal, TCOOFF), 0);
-        if (by_signal)
-            kill(session.program, SIGTERM);
-        else
-            pty_type(session, "k");
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)),
-                  by_signal ? ended_by(SIGTERM) : exited_with('k'));
-        termios now{};
-        EXPECT_TRUE(pty_settings(session, now));
-        EXPECT_EQ(settings_difference(now, session.initial), "");  // the pop may be lost
-        tcflow(terminal, TCOON);
-        close(terminal);
-        pty_end(session);
+        Clock::duration fastest = std::chrono::hours(1);
+        for (int attempt = 0; attempt < 5 && fastest >= way_out_bound; ++attempt) {
+            PtySession session;
+            if (!start_waiting(session)) break;
+            const int terminal = open(ptsname(session.master), O_RDWR | O_NOCTTY);
+            EXPECT_GE(terminal, 0);
+            EXPECT_EQ(tcflow(terminal, TCOOFF), 0);
+            const auto start = Clock::now();
+            if (by_signal)
+                kill(session.program, SIGTERM);
+            else
+                pty_type(session, "k");
+            // The settings, looked at about every half millisecond until the program has ended.
+            Clock::duration raw_for{};
+            bool raw = true;
+            while (!pty_ended(session, session.program) && Clock::now() - start < std::chrono::seconds(2)) {
+                termios now{};
+                if (raw && pty_settings(session, now) && !raw_input_faults(now, session.initial).empty()) {
+                    raw_for = Clock::now() - start;
+                    raw = false;
+                }
+                usleep(500);
+            }
+            const Clock::duration took = Clock::now() - start;
+            if (raw) raw_for = took;
+            fastest = std::min(fastest, took);
+            EXPECT_EQ(status_text(session.wait_status),
+                      by_signal ? ended_by(SIGTERM) : exited_with('k'));
+            EXPECT_GE(raw_for, stalled_write - std::chrono::milliseconds(5))
+                << "the input was set back " << ms(raw_for)
+                << " ms into the way out, before the key reports' take-back had given up";
+            termios now{};
+            EXPECT_TRUE(pty_settings(session, now));
+            EXPECT_EQ(settings_difference(now, session.initial), "");  // the pop may be lost
+            tcflow(terminal, TCOON);
+            close(terminal);
+            pty_end(session);
+        }
+        EXPECT_LT(fastest, way_out_bound) << "fastest way out past a stalled write: " << ms(fastest)
+                                          << " ms";
     }
 }
 
