@@ -2,6 +2,7 @@
 // keys, signals, job control, a second copy, closed or stalled output.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,11 +10,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "key_decoder.h"
+#include "proc_status.h"
 #include "program_runs.h"
 #include "pty_session.h"
 
@@ -63,17 +68,62 @@ bool start_waiting(PtySession& session, const PtyOptions& options = {},
     return true;
 }
 
+// Reads everything written to the terminal until now: a marker written on the terminal's own
+// side after it comes out behind whatever was written before, so nothing still on its way to
+// the screen is missed. The marker is taken off the screen again.
+void read_screen_until_now(PtySession& session)
+{
+    static const std::string marker = "<written until now>";
+    const int terminal = open(ptsname(session.master), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    EXPECT_EQ(write(terminal, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
+    close(terminal);
+    const auto start = std::chrono::steady_clock::now();
+    while (session.screen.find(marker) == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        pty_read_screen(session, 10);
+    const auto at = session.screen.find(marker);
+    ASSERT_NE(at, std::string::npos) << "the marker never reached the screen";
+    session.screen.erase(at, marker.size());
+}
+
+// The member of process group `group` that is not its leader, or -1 (Linux's /proc).
+pid_t other_member_of(pid_t group)
+{
+    pid_t member = -1;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return -1;
+    while (const dirent* entry = readdir(processes)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0 || pid == group) continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto after_name = line.rfind(')');
+        if (after_name == std::string::npos) continue;
+        std::istringstream fields(line.substr(after_name + 1));
+        char state;
+        long parent, process_group;
+        if (fields >> state >> parent >> process_group && process_group == group) member = pid;
+    }
+    closedir(processes);
+    return member;
+}
+
 // Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back. Of a
-// script's job the shell's stop is seen; plovark's own, in the same group, is not, so the
-// terminal is given until it is set back.
+// script's job the leader sees the shell stop; plovark, the group's other member, is waited
+// for as the user would wait, by seeing it stopped.
 void stop_job(PtySession& session, bool script = false)
 {
     kill(-session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
     if (script) {
-        EXPECT_TRUE(pty_wait_settings(session, session.initial)) << "not set back on the stop";
-        EXPECT_TRUE(pty_wait_screen(session, pop_keyboard)) << "key reports not taken back";
+        const pid_t program = other_member_of(session.program);
+        EXPECT_GT(program, 0) << "no plovark in the script's process group";
+        for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
+        EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
     }
+    read_screen_until_now(session);
     EXPECT_EQ(left_behind(session), "") << "while stopped";
 }
 
@@ -197,25 +247,6 @@ TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
         EXPECT_EQ(left_behind(session), "");
         pty_end(session);
     }
-}
-
-// Reads everything written to the terminal until now: a marker written on the terminal's own
-// side after it comes out behind whatever was written before, so nothing still on its way to
-// the screen is missed. The marker is taken off the screen again.
-void read_screen_until_now(PtySession& session)
-{
-    static const std::string marker = "<written until now>";
-    const int terminal = open(ptsname(session.master), O_WRONLY | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    EXPECT_EQ(write(terminal, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
-    close(terminal);
-    const auto start = std::chrono::steady_clock::now();
-    while (session.screen.find(marker) == std::string::npos &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        pty_read_screen(session, 10);
-    const auto at = session.screen.find(marker);
-    ASSERT_NE(at, std::string::npos) << "the marker never reached the screen";
-    session.screen.erase(at, marker.size());
 }
 
 // bg: continued in the background, the job reads, and the read stops it (SIGTTIN) before it has
