@@ -252,6 +252,9 @@ TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
 // bg: continued in the background, the job reads, and the read stops it (SIGTTIN) before it has
 // done anything to the terminal: no raw input, no key reports asked for, at no moment. Each
 // stop is checked by everything written up to it and the settings then; three times over.
+// A raw spell that wrote nothing leaves a mark too: a line being typed at the shell meanwhile
+// is taken as complete once canonical input is switched off and on again (Linux), and can no
+// longer be erased.
 TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
 {
     PtyOptions options;
@@ -259,6 +262,8 @@ TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
     PtySession session;
     if (!start_waiting(session, options)) return;
     stop_job(session);
+    pty_type(session, "ab");
+    EXPECT_TRUE(pty_wait_screen(session, "ab")) << "the shell's line was not echoed";
     read_screen_until_now(session);
     const std::size_t written_before_bg = session.screen.size();
     for (int round = 0; round < 3; ++round) {
@@ -275,6 +280,10 @@ TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
         EXPECT_EQ(settings_difference(now, session.initial), "");
         if (status == -1 || !WIFSTOPPED(status)) break;
     }
+    const std::string erase(2, static_cast<char>(session.initial.c_cc[VERASE]));
+    pty_type(session, erase);
+    EXPECT_TRUE(pty_wait_screen(session, "\b \b\b \b", 2000))
+        << "the line typed at the shell could not be erased: the input was switched meanwhile";
     resume_and_press_key(session);
     pty_end(session);
 }
