@@ -118,18 +118,32 @@ TEST(EndToEnd, ReadsOneKeyAndLeavesTheRestUnread)
 
 // A reply in one burst, then after a pause a key and more: the reply is passed over, the wait
 // goes on, and what follows the key stays for the shell. A reply cut short is over at the pause.
+// A reply, then a key after a pause or in the same write as the reply: the key is read and
+// what was typed after it is left.
 TEST(EndToEnd, ControlStringIsPassedOverAndTheWaitGoesOn)
 {
-    for (const std::string& reply :
-         {std::string("\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\"), std::string("\x1bP1$r0m\x1b\\"),
-          std::string("\x1b]11;rgb:1e1e/1e1e")}) {
-        SCOPED_TRACE(testing::PrintToString(reply));
+    const struct {
+        std::string reply;
+        bool key_at_once;
+    } cases[] = {
+        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\", false},
+        {"\x1bP1$r0m\x1b\\", false},
+        {"\x1b]11;rgb:1e1e/1e1e", false},  // never ended: over at the pause
+        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\", true},
+        {"\x9d" "11;rgb:0/0/0\x9c", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.reply) + (c.key_at_once ? ", key at once" : ""));
         PtySession session;
         ASSERT_TRUE(pty_start(session, binary));
         ASSERT_TRUE(pty_wait_raw(session));
-        pty_type(session, reply);
-        EXPECT_FALSE(pty_wait_exit(session, 200)) << "the reply ended the wait";
-        pty_type(session, "kls\r");
+        if (c.key_at_once) {
+            pty_type(session, c.reply + "kls\r");
+        } else {
+            pty_type(session, c.reply);
+            EXPECT_FALSE(pty_wait_exit(session, 200)) << "the reply ended the wait";
+            pty_type(session, "kls\r");
+        }
         ASSERT_TRUE(pty_wait_exit(session));
         EXPECT_EQ(exit_code(session.wait_status), 'k');
         termios after;
