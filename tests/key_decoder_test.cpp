@@ -284,6 +284,7 @@ const std::string dropped[] = {
     "\x98" "sos\x9c",                          // 8-bit SOS
     "\x9e" "pm\x9c",                           // 8-bit PM
     "\x9f" "Gi=31;OK\x9c",                     // 8-bit APC
+    "\x9d" "0;\xc3" "x\x9c",                   // a cut UTF-8 character: the 0x9C after it is ST
     "\x1b\x9d" "0;\x9c",                       // 8-bit OSC after ESC
     // one byte past the longest parameter run kept: dropped whole, though a key by its numbers
     "\x1b[" + std::string(max_sequence_bytes - 2, '0') + "1;5A",
