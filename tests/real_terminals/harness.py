@@ -54,6 +54,8 @@ TYPEAHEAD_KEY = "a"  # then `ls` Enter at once; the next program must read exact
 TYPEAHEAD_LEFT = "6c 73 0d"
 TYPEAHEAD_RUNS = 5
 
+REPLY_MARK = b"]11;"  # in the terminal's reply to the colour question OSC 11 ; ?
+
 XTERM = ["xterm", "-geometry", "80x24"]
 GL_ENV = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 
@@ -522,6 +524,43 @@ def typeahead_check(s):
     return "; ".join(problems) or f"plain ls 0x0D ({TYPEAHEAD_RUNS} of {TYPEAHEAD_RUNS})"
 
 
+def read_reply(s):
+    if wait_line(s, 5.0) != "read":
+        raise Failure(f"{s.name}: the loop did not read what came back after the colour question")
+    with open(os.path.join(s.dir, "reply")) as f:
+        return bytes.fromhex(f.read().strip())
+
+
+def reply_check(s):
+    """'passed over' when the terminal's reply to a colour question asked just before the
+    program started neither ends the program's wait nor is left for the next program."""
+    send(s, "replied")
+    control = read_reply(s)
+    if REPLY_MARK not in control:
+        return f"no reply to check with (the question brought {readable(control) or 'nothing'})"
+    problems = []
+    send(s, "reply")
+    early = wait_raw(s)
+    if early:
+        problems.append("the reply ended the wait: the program " + early)
+    else:
+        time.sleep(NO_CODE_WAIT)
+        line = wait_line(s, 0)
+        if line is None:
+            type_key(s, SENTINEL_KEY)
+            line = wait_line(s, 2.0)
+            if line is None:
+                raise Failure(f"{s.name}: reply run: the program did not end after {SENTINEL_KEY}")
+            if exit_code(line) != SENTINEL_CODE:
+                problems.append(f"{SENTINEL_KEY} after the reply gave {exit_code(line)}")
+        else:
+            problems.append(f"the reply ended the wait with {exit_code(line)}")
+    left = read_reply(s)
+    if left:
+        problems.append(f"the next program read {readable(left)}")
+    return "; ".join(problems) or f"passed over ({readable(control)})"
+
+
 def stable_screenshot(s):
     previous = None
     deadline = time.monotonic() + 5
@@ -638,8 +677,9 @@ def run_terminal(row, program, keys, cannot, base_env, workdir, capture):
                 verdict = verdict + " (" + remark + ")" if verdict not in ("match", "cannot") else verdict
             results.append((key, verdict))
         typeahead = typeahead_check(s)
+        reply = reply_check(s)
         side = side_effect_check(s, ord("a"))
-        return {"results": results, "side": side, "typeahead": typeahead}
+        return {"results": results, "side": side, "typeahead": typeahead, "reply": reply}
     finally:
         close_session(s)
 
@@ -715,7 +755,7 @@ def main():
                 failures.append(f"{name}: side effect of the requests: {outcome['side']}")
     if not args.capture:
         print()
-        print(f"{'terminal':<14} {'match':>5} {'cannot':>6} {'miss':>5}  side effect; typeahead")
+        print(f"{'terminal':<14} {'match':>5} {'cannot':>6} {'miss':>5}  side effect; typeahead; reply")
         for name, outcome in outcomes.items():
             results = outcome["results"]
             count = {v: sum(1 for _, r in results if r == v) for v in ("match", "cannot")}
@@ -727,8 +767,11 @@ def main():
             typeahead = outcome["typeahead"]
             if not typeahead.startswith("plain"):
                 failures.append(f"{name}: typeahead: {typeahead}")
+            reply = outcome["reply"]
+            if not reply.startswith(("passed over", "no reply")):
+                failures.append(f"{name}: reply: {reply}")
             print(f"{name:<14} {count['match']:>5} {count['cannot']:>6} {len(missed):>5}  {side};"
-                  f" typeahead {typeahead}")
+                  f" typeahead {typeahead}; reply {reply}")
             if args.report:
                 print("    cannot: " + ", ".join(k for k, r in results if r == "cannot"))
             for key, verdict in missed:
