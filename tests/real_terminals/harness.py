@@ -13,6 +13,9 @@ bytes give. Anything else is a miss.
 Typeahead: a key followed at once by `ls` Enter, typed in one go, must leave exactly `ls` and
 CR for the next program, several times over (the key reports are taken back only after the key).
 
+Reply: a colour question (OSC 11) asked just before the program starts brings a reply while it
+waits; the reply must neither end the wait nor be left for the next program.
+
 foot runs on Wayland: under sway's headless backend, typed into with wtype (the virtual
 keyboard protocol), its screen taken with grim; sway and foot run as nobody when the harness
 runs as root, as both refuse root.
