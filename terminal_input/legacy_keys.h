@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "console/scan_codes.h"
+#include "scan_codes.h"
 
 struct KeyShape {
     scan::Code scan_code;

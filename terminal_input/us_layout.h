@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "console/scan_codes.h"
+#include "scan_codes.h"
 
 // The shifted character needs Shift.
 struct TypingKey {

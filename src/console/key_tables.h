@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/scan_codes.h"
+#include "scan_codes.h"
 
 using KeyCell = std::int16_t;
 constexpr KeyCell no = -1;  // this key in this column gives no code: the wait goes on
