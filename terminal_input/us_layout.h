@@ -30,3 +30,6 @@ constexpr std::array<TypingKey, 48> typing_keys = {{
     {'.', '>', scan::period}, {'/', '?', scan::slash},
     {' ', ' ', scan::space},
 }};
+
+// The typing key of the US layout whose unshifted or shifted character this is, or nullptr.
+const TypingKey* find_typing_key(char32_t character);
