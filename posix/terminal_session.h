@@ -11,29 +11,14 @@
 // foreground process group; a change asked for from the background first stops the process.
 #pragma once
 
-#include <csignal>
-
 #include <termios.h>
 
-enum SessionState : int {
-    untouched,  // the terminal is as found
-    changed,    // the changed settings are in force
-    suspended,  // put back for a stop or the background; changed again on continuing in front
-};
-
-struct TerminalSession {
-    int fd = -1;
-    termios found{};      // as found before the first change
-    termios wanted{};     // the change asked for
-    termios in_force{};   // the change as the terminal took it, read back
-    bool key_reports = false;      // the change asks for key reports
-    bool reports_pushed = false;   // the terminal holds our request for key reports
-    // Read and written only with the session's signals blocked, by the program or a handler.
-    volatile std::sig_atomic_t state = untouched;
-};
-
-// Starts looking after the terminal open on `fd`; `fd` should not block on writes.
+// Starts looking after the terminal open on `fd`, which it now owns; `fd` should not block on
+// writes.
 void terminal_session_open(int fd);
+
+// The descriptor of the terminal looked after; -1 when none.
+int terminal_fd();
 
 // The settings any change is made from: those in force now, or the ones found before the change.
 bool terminal_found_settings(termios& settings);
@@ -46,5 +31,5 @@ bool terminal_change(const termios& found, const termios& wanted, bool key_repor
 // The way back, also taken by the signal handlers. Does nothing when nothing is changed.
 void terminal_restore();
 
-// Restores if still changed, and stops looking after the terminal.
+// Restores if still changed, stops looking after the terminal and closes its descriptor.
 void terminal_session_close();
