@@ -28,7 +28,7 @@ struct FunctionalKey {
     DWORD right_hand;  // the flag the key sets in place of its left-hand twin's
 };
 
-constexpr std::array<FunctionalKey, 47> functional_keys = {{
+constexpr auto functional_keys = std::to_array<FunctionalKey>({
     {27, {scan::escape, N, 0x1B}, 0},                         // Esc
     {13, {scan::enter, N, '\r'}, 0},                          // Enter
     {9, {scan::tab, N, '\t'}, 0},                             // Tab
@@ -76,4 +76,4 @@ constexpr std::array<FunctionalKey, 47> functional_keys = {{
     {57448, {scan::right_ctrl, E, 0}, RIGHT_CTRL_PRESSED},    // right Ctrl
     {57449, {scan::right_alt, E, 0}, RIGHT_ALT_PRESSED},      // right Alt
     {57453, {scan::right_alt, E, 0}, RIGHT_ALT_PRESSED},      // AltGr (ISO level 3 shift)
-}};
+});

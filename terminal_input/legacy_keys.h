@@ -26,7 +26,7 @@ struct FinalByteKey {
 };
 
 // CSI or SS3 followed by: the cursor block, keypad 5 and F1-F4.
-constexpr std::array<FinalByteKey, 11> cursor_keys = {{
+constexpr auto cursor_keys = std::to_array<FinalByteKey>({
     {'A', {scan::up, E, 0}, 0},
     {'B', {scan::down, E, 0}, 0},
     {'C', {scan::right, E, 0}, 0},
@@ -38,19 +38,19 @@ constexpr std::array<FinalByteKey, 11> cursor_keys = {{
     {'Q', {scan::f2, N, 0}, 0},
     {'R', {scan::f3, N, 0}, 0},
     {'S', {scan::f4, N, 0}, 0},
-}};
+});
 
 // CSI only.
-constexpr std::array<FinalByteKey, 5> csi_keys = {{
+constexpr auto csi_keys = std::to_array<FinalByteKey>({
     {'Z', {scan::tab, N, '\t'}, SHIFT_PRESSED},
     {'a', {scan::up, E, 0}, SHIFT_PRESSED},     // rxvt
     {'b', {scan::down, E, 0}, SHIFT_PRESSED},   // rxvt
     {'c', {scan::right, E, 0}, SHIFT_PRESSED},  // rxvt
     {'d', {scan::left, E, 0}, SHIFT_PRESSED},   // rxvt
-}};
+});
 
 // SS3 only: the keypad in application mode, and rxvt's Ctrl+arrows.
-constexpr std::array<FinalByteKey, 23> ss3_keys = {{
+constexpr auto ss3_keys = std::to_array<FinalByteKey>({
     {'M', {scan::keypad_enter, E, '\r'}, 0},
     {'j', {scan::keypad_multiply, N, '*'}, 0},
     {'k', {scan::keypad_plus, N, '+'}, 0},
@@ -74,7 +74,7 @@ constexpr std::array<FinalByteKey, 23> ss3_keys = {{
     {'c', {scan::right, E, 0}, LEFT_CTRL_PRESSED},  // rxvt
     {'d', {scan::left, E, 0}, LEFT_CTRL_PRESSED},   // rxvt
     {'I', {scan::tab, N, '\t'}, 0},                 // keypad Tab
-}};
+});
 
 // CSI number ~ (VT220 style; 1/4 and 7/8 are Home/End of the Linux console and of rxvt), with
 // the modifiers the number itself implies.
@@ -84,7 +84,7 @@ struct NumberedKey {
     DWORD modifiers;
 };
 
-constexpr std::array<NumberedKey, 28> numbered_keys = {{
+constexpr auto numbered_keys = std::to_array<NumberedKey>({
     {1, {scan::home, E, 0}, 0},
     {2, {scan::insert, E, 0}, 0},
     {3, {scan::del, E, 0}, 0},
@@ -114,7 +114,7 @@ constexpr std::array<NumberedKey, 28> numbered_keys = {{
     {32, {scan::f8, N, 0}, SHIFT_PRESSED},
     {33, {scan::f9, N, 0}, SHIFT_PRESSED},
     {34, {scan::f10, N, 0}, SHIFT_PRESSED},
-}};
+});
 
 // st's own editing keys (its default key table, keypad in numeric mode): CSI with exactly these
 // parameter bytes and this final byte. st's Delete, CSI P, is not here: kitty-protocol
@@ -126,7 +126,7 @@ struct WholeSequenceKey {
     DWORD modifiers;
 };
 
-constexpr std::array<WholeSequenceKey, 8> st_keys = {{
+constexpr auto st_keys = std::to_array<WholeSequenceKey>({
     {"4", 'h', {scan::insert, E, 0}, 0},
     {"4", 'l', {scan::insert, E, 0}, SHIFT_PRESSED},
     {"", 'L', {scan::insert, E, 0}, LEFT_CTRL_PRESSED},
@@ -135,4 +135,4 @@ constexpr std::array<WholeSequenceKey, 8> st_keys = {{
     {"2", 'J', {scan::home, E, 0}, SHIFT_PRESSED},
     {"", 'K', {scan::end, E, 0}, SHIFT_PRESSED},
     {"", 'J', {scan::end, E, 0}, LEFT_CTRL_PRESSED},
-}};
+});

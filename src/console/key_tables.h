@@ -20,7 +20,7 @@ struct KeyTableRow {
 
 // Keys reported with ENHANCED_KEY: keypad Enter and /, and the cursor and editing block that
 // stands apart from the keypad. Searched from the top.
-constexpr std::array<KeyTableRow, 12> enhanced_keys = {{
+constexpr auto enhanced_keys = std::to_array<KeyTableRow>({
     //                      plain shift ctrl alt
     {scan::keypad_enter,    { 13,  13,  10,   0}},
     {scan::keypad_divide,   { 47,  63,   0,   0}},
@@ -34,10 +34,10 @@ constexpr std::array<KeyTableRow, 12> enhanced_keys = {{
     {scan::page_down,       {224, 224, 224,   0}},
     {scan::insert,          {224, 224, 224,   0}},
     {scan::del,             {224, 224, 224,   0}},
-}};
+});
 
 // All other keys, one row per scan code from 0x00 to 0x58, in order.
-constexpr std::array<KeyTableRow, 89> normal_keys = {{
+constexpr auto normal_keys = std::to_array<KeyTableRow>({
     //                      plain shift ctrl alt
     {scan::none,            { no,  no,  no,  no}},
     {scan::escape,          { no,  no,  no,   0}},
@@ -128,7 +128,7 @@ constexpr std::array<KeyTableRow, 89> normal_keys = {{
     {scan::unassigned_56,   { no,  no,  no,  no}},
     {scan::f11,             {224, 224, 224, 224}},
     {scan::f12,             {224, 224, 224, 224}},
-}};
+});
 
 constexpr bool rows_in_scan_code_order()
 {
@@ -137,3 +137,4 @@ constexpr bool rows_in_scan_code_order()
     return true;
 }
 static_assert(rows_in_scan_code_order(), "normal_keys is indexed by scan code");
+static_assert(normal_keys.size() == scan::f12 + 1, "normal_keys reaches F12, the last key it has");
