@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "legacy_keys.h"
+#include "key_shape.h"
 
 KEY_EVENT_RECORD press(WORD scan_code, DWORD state, unsigned char character);
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "legacy_keys.h"
+#include "key_shape.h"
 
 struct ReportedKey {
     char32_t code;       // the key's unshifted character, or a functional key number
@@ -29,51 +29,51 @@ struct FunctionalKey {
 };
 
 constexpr auto functional_keys = std::to_array<FunctionalKey>({
-    {27, {scan::escape, N, 0x1B}, 0},                         // Esc
-    {13, {scan::enter, N, '\r'}, 0},                          // Enter
-    {9, {scan::tab, N, '\t'}, 0},                             // Tab
-    {127, {scan::backspace, N, '\b'}, 0},                     // Backspace
-    {8, {scan::backspace, N, '\b'}, 0},                       // Backspace sending BS (xterm)
-    {57358, {scan::caps_lock, N, 0}, 0},                      // Caps Lock
-    {57359, {scan::scroll_lock, N, 0}, 0},                    // Scroll Lock
-    {57360, {scan::num_lock, E, 0}, 0},                       // Num Lock
-    {57361, {scan::print_screen, E, 0}, 0},                   // Print Screen
-    {57362, {scan::pause, N, 0}, 0},                          // Pause
-    {57363, {scan::menu, E, 0}, 0},                           // Menu
-    {57399, {scan::keypad_0, N, '0'}, 0},                     // keypad 0
-    {57400, {scan::keypad_1, N, '1'}, 0},                     // keypad 1
-    {57401, {scan::keypad_2, N, '2'}, 0},                     // keypad 2
-    {57402, {scan::keypad_3, N, '3'}, 0},                     // keypad 3
-    {57403, {scan::keypad_4, N, '4'}, 0},                     // keypad 4
-    {57404, {scan::keypad_5, N, '5'}, 0},                     // keypad 5
-    {57405, {scan::keypad_6, N, '6'}, 0},                     // keypad 6
-    {57406, {scan::keypad_7, N, '7'}, 0},                     // keypad 7
-    {57407, {scan::keypad_8, N, '8'}, 0},                     // keypad 8
-    {57408, {scan::keypad_9, N, '9'}, 0},                     // keypad 9
-    {57409, {scan::keypad_period, N, '.'}, 0},                // keypad .
-    {57410, {scan::keypad_divide, E, '/'}, 0},                // keypad /
-    {57411, {scan::keypad_multiply, N, '*'}, 0},              // keypad *
-    {57412, {scan::keypad_minus, N, '-'}, 0},                 // keypad -
-    {57413, {scan::keypad_plus, N, '+'}, 0},                  // keypad +
-    {57414, {scan::keypad_enter, E, '\r'}, 0},                // keypad Enter
-    {57415, {scan::keypad_equals, N, '='}, 0},                // keypad =
-    {57416, {scan::keypad_period, N, ','}, 0},                // keypad separator
-    {57417, {scan::keypad_4, N, 0}, 0},                       // keypad Left (Num Lock off)
-    {57418, {scan::keypad_6, N, 0}, 0},                       // keypad Right
-    {57419, {scan::keypad_8, N, 0}, 0},                       // keypad Up
-    {57420, {scan::keypad_2, N, 0}, 0},                       // keypad Down
-    {57421, {scan::keypad_9, N, 0}, 0},                       // keypad Page Up
-    {57422, {scan::keypad_3, N, 0}, 0},                       // keypad Page Down
-    {57423, {scan::keypad_7, N, 0}, 0},                       // keypad Home
-    {57424, {scan::keypad_1, N, 0}, 0},                       // keypad End
-    {57425, {scan::keypad_0, N, 0}, 0},                       // keypad Insert
-    {57426, {scan::keypad_period, N, 0}, 0},                  // keypad Delete
-    {57427, {scan::keypad_5, N, 0}, 0},                       // keypad Begin
-    {57441, {scan::left_shift, N, 0}, 0},                     // left Shift
-    {57442, {scan::ctrl, N, 0}, 0},                           // left Ctrl
-    {57443, {scan::alt, N, 0}, 0},                            // left Alt
-    {57447, {scan::right_shift, N, 0}, 0},                    // right Shift
-    {57448, {scan::right_ctrl, E, 0}, RIGHT_CTRL_PRESSED},    // right Ctrl
-    {57449, {scan::right_alt, E, 0}, RIGHT_ALT_PRESSED},      // right Alt
-    {57453, {scan::right_alt, E, 0}, RIGHT_ALT_PRESSED},      // AltGr (ISO level 3 shift)
+    {27, {scan::escape, 0, 0x1B}, 0},                                  // Esc
+    {13, {scan::enter, 0, '\r'}, 0},                                   // Enter
+    {9, {scan::tab, 0, '\t'}, 0},                                      // Tab
+    {127, {scan::backspace, 0, '\b'}, 0},                              // Backspace
+    {8, {scan::backspace, 0, '\b'}, 0},                                // Backspace as BS (xterm)
+    {57358, {scan::caps_lock, 0, 0}, 0},                               // Caps Lock
+    {57359, {scan::scroll_lock, 0, 0}, 0},                             // Scroll Lock
+    {57360, {scan::num_lock, ENHANCED_KEY, 0}, 0},                     // Num Lock
+    {57361, {scan::print_screen, ENHANCED_KEY, 0}, 0},                 // Print Screen
+    {57362, {scan::pause, 0, 0}, 0},                                   // Pause
+    {57363, {scan::menu, ENHANCED_KEY, 0}, 0},                         // Menu
+    {57399, {scan::keypad_0, 0, '0'}, 0},                              // keypad 0
+    {57400, {scan::keypad_1, 0, '1'}, 0},                              // keypad 1
+    {57401, {scan::keypad_2, 0, '2'}, 0},                              // keypad 2
+    {57402, {scan::keypad_3, 0, '3'}, 0},                              // keypad 3
+    {57403, {scan::keypad_4, 0, '4'}, 0},                              // keypad 4
+    {57404, {scan::keypad_5, 0, '5'}, 0},                              // keypad 5
+    {57405, {scan::keypad_6, 0, '6'}, 0},                              // keypad 6
+    {57406, {scan::keypad_7, 0, '7'}, 0},                              // keypad 7
+    {57407, {scan::keypad_8, 0, '8'}, 0},                              // keypad 8
+    {57408, {scan::keypad_9, 0, '9'}, 0},                              // keypad 9
+    {57409, {scan::keypad_period, 0, '.'}, 0},                         // keypad .
+    {57410, {scan::keypad_divide, ENHANCED_KEY, '/'}, 0},              // keypad /
+    {57411, {scan::keypad_multiply, 0, '*'}, 0},                       // keypad *
+    {57412, {scan::keypad_minus, 0, '-'}, 0},                          // keypad -
+    {57413, {scan::keypad_plus, 0, '+'}, 0},                           // keypad +
+    {57414, {scan::keypad_enter, ENHANCED_KEY, '\r'}, 0},              // keypad Enter
+    {57415, {scan::keypad_equals, 0, '='}, 0},                         // keypad =
+    {57416, {scan::keypad_period, 0, ','}, 0},                         // keypad separator
+    {57417, {scan::keypad_4, 0, 0}, 0},                                // keypad Left (Num Lock off)
+    {57418, {scan::keypad_6, 0, 0}, 0},                                // keypad Right
+    {57419, {scan::keypad_8, 0, 0}, 0},                                // keypad Up
+    {57420, {scan::keypad_2, 0, 0}, 0},                                // keypad Down
+    {57421, {scan::keypad_9, 0, 0}, 0},                                // keypad Page Up
+    {57422, {scan::keypad_3, 0, 0}, 0},                                // keypad Page Down
+    {57423, {scan::keypad_7, 0, 0}, 0},                                // keypad Home
+    {57424, {scan::keypad_1, 0, 0}, 0},                                // keypad End
+    {57425, {scan::keypad_0, 0, 0}, 0},                                // keypad Insert
+    {57426, {scan::keypad_period, 0, 0}, 0},                           // keypad Delete
+    {57427, {scan::keypad_5, 0, 0}, 0},                                // keypad Begin
+    {57441, {scan::left_shift, 0, 0}, 0},                              // left Shift
+    {57442, {scan::ctrl, 0, 0}, 0},                                    // left Ctrl
+    {57443, {scan::alt, 0, 0}, 0},                                     // left Alt
+    {57447, {scan::right_shift, 0, 0}, 0},                             // right Shift
+    {57448, {scan::right_ctrl, ENHANCED_KEY, 0}, RIGHT_CTRL_PRESSED},  // right Ctrl
+    {57449, {scan::right_alt, ENHANCED_KEY, 0}, RIGHT_ALT_PRESSED},    // right Alt
+    {57453, {scan::right_alt, ENHANCED_KEY, 0}, RIGHT_ALT_PRESSED},    // AltGr (ISO level 3 shift)
 });

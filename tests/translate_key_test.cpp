@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int none = no_code;
-
 struct Press {
     std::string key;
     WORD scan_code;
@@ -38,7 +36,7 @@ struct Cases {
 
 int parse_code(const std::string& text)
 {
-    return text == "-" ? none : static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
+    return text == "-" ? no_code : static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
 }
 
 // Flag names joined by '+'; 0xFFFFFFFF for an unknown name.
