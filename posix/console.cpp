@@ -127,7 +127,7 @@ Wait wait_for_next_byte(Console& input, int timeout_ms)
 }
 
 // Reads until the decoder completes a key record: a press, or a release the terminal reported.
-bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
+bool next_key_record(Console& input, KEY_EVENT_RECORD& key)
 {
     for (;;) {
         unsigned char byte = input.held_byte;
@@ -226,7 +226,7 @@ BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLeng
         key.bKeyDown = FALSE;
         console.release_due = false;
     } else {
-        if (!next_key_press(console, key)) return FALSE;
+        if (!next_key_record(console, key)) return FALSE;
         console.last_key = key;
         console.release_due = key.bKeyDown;  // a release the terminal reported needs no twin
     }
