@@ -4,57 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "key_decoder.h"
+#include "decoder_test_support.h"
 
 namespace {
 
-constexpr DWORD S = SHIFT_PRESSED;
-constexpr DWORD C = LEFT_CTRL_PRESSED;
-constexpr DWORD A = LEFT_ALT_PRESSED;
-constexpr DWORD E = ENHANCED_KEY;
-
-struct Press {
-    WORD scan_code;
-    DWORD state;
-    int character;
-    bool operator==(const Press& other) const
-    {
-        return scan_code == other.scan_code && state == other.state && character == other.character;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Press& p)
-{
-    return out << "{scan 0x" << std::hex << p.scan_code << ", state 0x" << p.state << std::dec
-               << ", char " << p.character << "}";
-}
-
-Press press_of(const KEY_EVENT_RECORD& key)
-{
-    return {key.wVirtualScanCode, key.dwControlKeyState,
-            static_cast<unsigned char>(key.uChar.AsciiChar)};
-}
-
-// Feeds `bytes` in pieces of `piece` bytes, all at time 0, then lets any pending sequence
-// expire; returns the presses in order.
-std::vector<Press> decode(const std::string& bytes, std::size_t piece = std::string::npos)
-{
-    KeyDecoder decoder;
-    std::vector<Press> presses;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const std::size_t count = std::min(piece, bytes.size() - at);
-        const DecodeResult result = decode_key(decoder, data + at, count, 0);
-        EXPECT_LE(result.consumed, count);
-        at += result.consumed;
-        if (result.status == DecodeStatus::key) presses.push_back(press_of(result.key));
-    }
-    const DecodeResult last = decode_key(decoder, nullptr, 0, esc_wait_ms);
-    if (last.status == DecodeStatus::key) presses.push_back(press_of(last.key));
-    EXPECT_EQ(decoder.state, DecoderState::ground) << "still pending after the wait";
-    return presses;
-}
+using namespace decoder_test;
 
 struct Case {
     std::string bytes;

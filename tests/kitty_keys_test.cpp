@@ -3,36 +3,11 @@
 
 #include <string>
 
-#include "key_decoder.h"
+#include "decoder_test_support.h"
 
 namespace {
 
-constexpr DWORD S = SHIFT_PRESSED;
-constexpr DWORD C = LEFT_CTRL_PRESSED;
-constexpr DWORD A = LEFT_ALT_PRESSED;
-constexpr DWORD E = ENHANCED_KEY;
-constexpr DWORD CAPS = CAPSLOCK_ON;
-constexpr DWORD NUM = NUMLOCK_ON;
-
-struct Reported {
-    bool complete;  // a record came out
-    bool down;
-    WORD scan_code;
-    DWORD state;
-    int character;
-};
-
-// Decodes one whole sequence at time 0, without letting any wait expire.
-Reported decode_reported(const std::string& bytes)
-{
-    KeyDecoder decoder;
-    const DecodeResult result = decode_key(
-        decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
-    const KEY_EVENT_RECORD& key = result.key;
-    return {result.status == DecodeStatus::key && result.consumed == bytes.size(),
-            key.bKeyDown != FALSE, key.wVirtualScanCode, key.dwControlKeyState,
-            static_cast<unsigned char>(key.uChar.AsciiChar)};
-}
+using namespace decoder_test;
 
 struct Case {
     const char* bytes;
@@ -170,24 +145,21 @@ TEST(KittyKeys, EachReportBecomesTheWindowsKeyPress)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        const Reported r = decode_reported(c.bytes);
+        const AtOnce r = decode_at_once(c.bytes);
         EXPECT_TRUE(r.complete);
         if (!r.complete) continue;
-        EXPECT_TRUE(r.down);
-        EXPECT_EQ(r.scan_code, c.scan_code);
-        EXPECT_EQ(r.state, c.state);
-        EXPECT_EQ(r.character, c.character);
+        EXPECT_EQ(r.press, (Press{c.scan_code, c.state, c.character}));
     }
 }
 
 TEST(KittyKeys, EventTypesGivePressesAndReleases)
 {
-    EXPECT_TRUE(decode_reported("\x1b[97;1:1u").down);
-    EXPECT_TRUE(decode_reported("\x1b[97;1:2u").down);   // repeat
-    EXPECT_FALSE(decode_reported("\x1b[97;1:3u").down);  // release
-    EXPECT_FALSE(decode_reported("\x1b[1;1:3A").down);
-    EXPECT_FALSE(decode_reported("\x1b[5;1:3~").down);
-    EXPECT_TRUE(decode_reported("\x1b[97;1:3u").complete);
+    EXPECT_TRUE(decode_at_once("\x1b[97;1:1u").press.down);
+    EXPECT_TRUE(decode_at_once("\x1b[97;1:2u").press.down);   // repeat
+    EXPECT_FALSE(decode_at_once("\x1b[97;1:3u").press.down);  // release
+    EXPECT_FALSE(decode_at_once("\x1b[1;1:3A").press.down);
+    EXPECT_FALSE(decode_at_once("\x1b[5;1:3~").press.down);
+    EXPECT_TRUE(decode_at_once("\x1b[97;1:3u").complete);
 }
 
 TEST(KittyKeys, KeysWithoutAScanCodeAndMalformedReportsGiveNothing)
