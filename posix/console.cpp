@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "descriptor.h"
 #include "key_decoder.h"
 #include "terminal_session.h"
 
@@ -170,11 +171,7 @@ bool next_key_record(Console& input, KEY_EVENT_RECORD& key)
 // the requests written on the way out.
 int open_terminal()
 {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
+    return above_standard_streams(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
 }
 
 }  // namespace
