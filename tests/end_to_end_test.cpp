@@ -41,11 +41,7 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard);
     termios raw;
     ASSERT_TRUE(pty_settings(session, raw));
-    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
-    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR));
-    EXPECT_EQ(raw.c_oflag, session.initial.c_oflag) << "output settings are left alone";
-    EXPECT_EQ(raw.c_cc[VMIN], 1);
-    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_EQ(raw_input_faults(raw, session.initial), "");
     pty_type(session, "k");
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'k');
