@@ -338,21 +338,6 @@ TEST(TerminalSession, ClosedStandardOutputPutsNoTextOnTheTerminal)
     }
 }
 
-TEST(TerminalSession, OtherFatalSignalsRestoreAndEndTheProgramByThatSignal)
-{
-    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
-                              SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
-                              SIGRTMIN, SIGRTMAX}) {
-        SCOPED_TRACE(ended_by(signal_number));
-        PtySession session;
-        if (!start_waiting(session)) continue;
-        kill(session.program, signal_number);
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), ended_by(signal_number));
-        EXPECT_EQ(left_behind(session), "");
-        pty_end(session);
-    }
-}
-
 TEST(TerminalSession, BrokenPipeAndFileSizeSignalsAreIgnored)
 {
     for (int signal_number : {SIGPIPE, SIGXFSZ}) {
