@@ -18,7 +18,8 @@ KEY_EVENT_RECORD press(const KeyShape& shape, DWORD modifiers)
 {
     unsigned char character = shape.character;
     if (character == '\r' && (modifiers & LEFT_CTRL_PRESSED)) character = '\n';
-    return press(shape.scan_code, modifiers | shape.enhanced, character);
+    return press(shape.scan_code,
+                 modifiers | (shape.enhanced == Enhanced::yes ? ENHANCED_KEY : 0), character);
 }
 
 KEY_EVENT_RECORD ascii_key(unsigned char byte)

@@ -6,9 +6,12 @@
 
 #include "scan_codes.h"
 
+// Whether a key is reported with ENHANCED_KEY: the separate cursor block, keypad Enter and
+// keypad / are.
+enum class Enhanced : bool { no, yes };
+
 struct KeyShape {
     scan::Code scan_code;
-    // ENHANCED_KEY for the separate cursor block, keypad Enter and keypad /; else 0.
-    DWORD enhanced;
+    Enhanced enhanced;
     unsigned char character;  // what the key types, 0 for none
 };

@@ -29,51 +29,51 @@ struct FunctionalKey {
 };
 
 constexpr auto functional_keys = std::to_array<FunctionalKey>({
-    {27, {scan::escape, 0, 0x1B}, 0},                                  // Esc
-    {13, {scan::enter, 0, '\r'}, 0},                                   // Enter
-    {9, {scan::tab, 0, '\t'}, 0},                                      // Tab
-    {127, {scan::backspace, 0, '\b'}, 0},                              // Backspace
-    {8, {scan::backspace, 0, '\b'}, 0},                                // Backspace as BS (xterm)
-    {57358, {scan::caps_lock, 0, 0}, 0},                               // Caps Lock
-    {57359, {scan::scroll_lock, 0, 0}, 0},                             // Scroll Lock
-    {57360, {scan::num_lock, ENHANCED_KEY, 0}, 0},                     // Num Lock
-    {57361, {scan::print_screen, ENHANCED_KEY, 0}, 0},                 // Print Screen
-    {57362, {scan::pause, 0, 0}, 0},                                   // Pause
-    {57363, {scan::menu, ENHANCED_KEY, 0}, 0},                         // Menu
-    {57399, {scan::keypad_0, 0, '0'}, 0},                              // keypad 0
-    {57400, {scan::keypad_1, 0, '1'}, 0},                              // keypad 1
-    {57401, {scan::keypad_2, 0, '2'}, 0},                              // keypad 2
-    {57402, {scan::keypad_3, 0, '3'}, 0},                              // keypad 3
-    {57403, {scan::keypad_4, 0, '4'}, 0},                              // keypad 4
-    {57404, {scan::keypad_5, 0, '5'}, 0},                              // keypad 5
-    {57405, {scan::keypad_6, 0, '6'}, 0},                              // keypad 6
-    {57406, {scan::keypad_7, 0, '7'}, 0},                              // keypad 7
-    {57407, {scan::keypad_8, 0, '8'}, 0},                              // keypad 8
-    {57408, {scan::keypad_9, 0, '9'}, 0},                              // keypad 9
-    {57409, {scan::keypad_period, 0, '.'}, 0},                         // keypad .
-    {57410, {scan::keypad_divide, ENHANCED_KEY, '/'}, 0},              // keypad /
-    {57411, {scan::keypad_multiply, 0, '*'}, 0},                       // keypad *
-    {57412, {scan::keypad_minus, 0, '-'}, 0},                          // keypad -
-    {57413, {scan::keypad_plus, 0, '+'}, 0},                           // keypad +
-    {57414, {scan::keypad_enter, ENHANCED_KEY, '\r'}, 0},              // keypad Enter
-    {57415, {scan::keypad_equals, 0, '='}, 0},                         // keypad =
-    {57416, {scan::keypad_period, 0, ','}, 0},                         // keypad separator
-    {57417, {scan::keypad_4, 0, 0}, 0},                                // keypad Left (Num Lock off)
-    {57418, {scan::keypad_6, 0, 0}, 0},                                // keypad Right
-    {57419, {scan::keypad_8, 0, 0}, 0},                                // keypad Up
-    {57420, {scan::keypad_2, 0, 0}, 0},                                // keypad Down
-    {57421, {scan::keypad_9, 0, 0}, 0},                                // keypad Page Up
-    {57422, {scan::keypad_3, 0, 0}, 0},                                // keypad Page Down
-    {57423, {scan::keypad_7, 0, 0}, 0},                                // keypad Home
-    {57424, {scan::keypad_1, 0, 0}, 0},                                // keypad End
-    {57425, {scan::keypad_0, 0, 0}, 0},                                // keypad Insert
-    {57426, {scan::keypad_period, 0, 0}, 0},                           // keypad Delete
-    {57427, {scan::keypad_5, 0, 0}, 0},                                // keypad Begin
-    {57441, {scan::left_shift, 0, 0}, 0},                              // left Shift
-    {57442, {scan::ctrl, 0, 0}, 0},                                    // left Ctrl
-    {57443, {scan::alt, 0, 0}, 0},                                     // left Alt
-    {57447, {scan::right_shift, 0, 0}, 0},                             // right Shift
-    {57448, {scan::right_ctrl, ENHANCED_KEY, 0}, RIGHT_CTRL_PRESSED},  // right Ctrl
-    {57449, {scan::right_alt, ENHANCED_KEY, 0}, RIGHT_ALT_PRESSED},    // right Alt
-    {57453, {scan::right_alt, ENHANCED_KEY, 0}, RIGHT_ALT_PRESSED},    // AltGr (ISO level 3 shift)
+    {27, {scan::escape, Enhanced::no, 0x1B}, 0},                        // Esc
+    {13, {scan::enter, Enhanced::no, '\r'}, 0},                         // Enter
+    {9, {scan::tab, Enhanced::no, '\t'}, 0},                            // Tab
+    {127, {scan::backspace, Enhanced::no, '\b'}, 0},                    // Backspace
+    {8, {scan::backspace, Enhanced::no, '\b'}, 0},                      // Backspace as BS (xterm)
+    {57358, {scan::caps_lock, Enhanced::no, 0}, 0},                     // Caps Lock
+    {57359, {scan::scroll_lock, Enhanced::no, 0}, 0},                   // Scroll Lock
+    {57360, {scan::num_lock, Enhanced::yes, 0}, 0},                     // Num Lock
+    {57361, {scan::print_screen, Enhanced::yes, 0}, 0},                 // Print Screen
+    {57362, {scan::pause, Enhanced::no, 0}, 0},                         // Pause
+    {57363, {scan::menu, Enhanced::yes, 0}, 0},                         // Menu
+    {57399, {scan::keypad_0, Enhanced::no, '0'}, 0},                    // keypad 0
+    {57400, {scan::keypad_1, Enhanced::no, '1'}, 0},                    // keypad 1
+    {57401, {scan::keypad_2, Enhanced::no, '2'}, 0},                    // keypad 2
+    {57402, {scan::keypad_3, Enhanced::no, '3'}, 0},                    // keypad 3
+    {57403, {scan::keypad_4, Enhanced::no, '4'}, 0},                    // keypad 4
+    {57404, {scan::keypad_5, Enhanced::no, '5'}, 0},                    // keypad 5
+    {57405, {scan::keypad_6, Enhanced::no, '6'}, 0},                    // keypad 6
+    {57406, {scan::keypad_7, Enhanced::no, '7'}, 0},                    // keypad 7
+    {57407, {scan::keypad_8, Enhanced::no, '8'}, 0},                    // keypad 8
+    {57408, {scan::keypad_9, Enhanced::no, '9'}, 0},                    // keypad 9
+    {57409, {scan::keypad_period, Enhanced::no, '.'}, 0},               // keypad .
+    {57410, {scan::keypad_divide, Enhanced::yes, '/'}, 0},              // keypad /
+    {57411, {scan::keypad_multiply, Enhanced::no, '*'}, 0},             // keypad *
+    {57412, {scan::keypad_minus, Enhanced::no, '-'}, 0},                // keypad -
+    {57413, {scan::keypad_plus, Enhanced::no, '+'}, 0},                 // keypad +
+    {57414, {scan::keypad_enter, Enhanced::yes, '\r'}, 0},              // keypad Enter
+    {57415, {scan::keypad_equals, Enhanced::no, '='}, 0},               // keypad =
+    {57416, {scan::keypad_period, Enhanced::no, ','}, 0},               // keypad separator
+    {57417, {scan::keypad_4, Enhanced::no, 0}, 0},                      // keypad Left (Num Lock off)
+    {57418, {scan::keypad_6, Enhanced::no, 0}, 0},                      // keypad Right
+    {57419, {scan::keypad_8, Enhanced::no, 0}, 0},                      // keypad Up
+    {57420, {scan::keypad_2, Enhanced::no, 0}, 0},                      // keypad Down
+    {57421, {scan::keypad_9, Enhanced::no, 0}, 0},                      // keypad Page Up
+    {57422, {scan::keypad_3, Enhanced::no, 0}, 0},                      // keypad Page Down
+    {57423, {scan::keypad_7, Enhanced::no, 0}, 0},                      // keypad Home
+    {57424, {scan::keypad_1, Enhanced::no, 0}, 0},                      // keypad End
+    {57425, {scan::keypad_0, Enhanced::no, 0}, 0},                      // keypad Insert
+    {57426, {scan::keypad_period, Enhanced::no, 0}, 0},                 // keypad Delete
+    {57427, {scan::keypad_5, Enhanced::no, 0}, 0},                      // keypad Begin
+    {57441, {scan::left_shift, Enhanced::no, 0}, 0},                    // left Shift
+    {57442, {scan::ctrl, Enhanced::no, 0}, 0},                          // left Ctrl
+    {57443, {scan::alt, Enhanced::no, 0}, 0},                           // left Alt
+    {57447, {scan::right_shift, Enhanced::no, 0}, 0},                   // right Shift
+    {57448, {scan::right_ctrl, Enhanced::yes, 0}, RIGHT_CTRL_PRESSED},  // right Ctrl
+    {57449, {scan::right_alt, Enhanced::yes, 0}, RIGHT_ALT_PRESSED},    // right Alt
+    {57453, {scan::right_alt, Enhanced::yes, 0}, RIGHT_ALT_PRESSED},    // AltGr (ISO level 3 shift)
 });
