@@ -10,7 +10,7 @@
 // A cell is a code, or no_code when this key in this column gives none: the wait goes on.
 using KeyCell = std::int16_t;
 
-enum class KeyColumn : std::size_t { plain, shift, ctrl, alt };
+enum class KeyColumn : unsigned { plain, shift, ctrl, alt };
 
 using KeyRow = std::array<KeyCell, 4>;  // indexed by KeyColumn
 

@@ -17,14 +17,15 @@ KeyColumn modifier_column(DWORD state)
 
 int translate_key(const KEY_EVENT_RECORD& key)
 {
-    const auto column = static_cast<std::size_t>(modifier_column(key.dwControlKeyState));
+    const KeyColumn column = modifier_column(key.dwControlKeyState);
     if (key.dwControlKeyState & ENHANCED_KEY) {
         for (const KeyTableRow& row : enhanced_keys)
-            if (row.scan_code == key.wVirtualScanCode) return row.codes[column];
+            if (row.scan_code == key.wVirtualScanCode)
+                return row.codes[static_cast<std::size_t>(column)];
         return no_code;
     }
     if (key.wVirtualScanCode >= normal_keys.size()) return no_code;
-    return normal_keys[key.wVirtualScanCode].codes[column];
+    return normal_keys[key.wVirtualScanCode].codes[static_cast<std::size_t>(column)];
 }
 
 int key_press_code(const KEY_EVENT_RECORD& key)
