@@ -3,27 +3,64 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+enum class Fact { state, peak_rss_kib, private_rss_kib, cpu_time_us };
+
+// One fact of a process: its state letter, KiB or microseconds; -1 when unknown. POSIX has no
+// call for any of them, so this is the one function written per platform.
+long long process_fact(pid_t pid, Fact fact);
+
+}  // namespace
+
 char process_state(pid_t pid)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* file = std::fopen(path, "r");
-    if (!file) return 0;
-    char line[512] = {};
-    const bool got = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    const char* paren = got ? std::strrchr(line, ')') : nullptr;  // the name may hold anything
-    return paren && paren[1] == ' ' ? paren[2] : 0;
+    const long long state = process_fact(pid, Fact::state);
+    return state > 0 ? static_cast<char>(state) : 0;
 }
+
+long peak_rss_kib(pid_t pid)
+{
+    return static_cast<long>(process_fact(pid, Fact::peak_rss_kib));
+}
+
+long private_rss_kib(pid_t pid)
+{
+    return static_cast<long>(process_fact(pid, Fact::private_rss_kib));
+}
+
+long long cpu_time_us(pid_t pid)
+{
+    return process_fact(pid, Fact::cpu_time_us);
+}
+
+#if defined(__linux__)
 
 namespace {
 
-// A "Name: N kB" line of /proc/PID/status.
-long status_kib(pid_t pid, const char* format)
+FILE* open_proc(pid_t pid, const char* file)
 {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
-    FILE* file = std::fopen(path, "r");
+    std::snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(pid), file);
+    return std::fopen(path, "r");
+}
+
+// The letter after the name in /proc/PID/stat; the name may hold anything, ')' included.
+long long stat_state(pid_t pid)
+{
+    FILE* file = open_proc(pid, "stat");
+    if (!file) return -1;
+    char line[512] = {};
+    const bool got = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char* paren = got ? std::strrchr(line, ')') : nullptr;
+    return paren && paren[1] == ' ' && paren[2] ? paren[2] : -1;
+}
+
+// A "Name: N kB" line of /proc/PID/status.
+long long status_kib(pid_t pid, const char* format)
+{
+    FILE* file = open_proc(pid, "status");
     if (!file) return -1;
     char line[256];
     long kib = -1;
@@ -33,26 +70,78 @@ long status_kib(pid_t pid, const char* format)
     return kib;
 }
 
-}  // namespace
-
-long peak_rss_kib(pid_t pid)
+// The first field of /proc/PID/schedstat: nanoseconds on the CPU.
+long long schedstat_us(pid_t pid)
 {
-    return status_kib(pid, "VmHWM: %ld kB");
-}
-
-long private_rss_kib(pid_t pid)
-{
-    return status_kib(pid, "RssAnon: %ld kB");
-}
-
-long long cpu_time_us(pid_t pid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
-    FILE* file = std::fopen(path, "r");
+    FILE* file = open_proc(pid, "schedstat");
     if (!file) return -1;
     unsigned long long nanoseconds = 0;
     const bool got = std::fscanf(file, "%llu", &nanoseconds) == 1;
     std::fclose(file);
     return got ? static_cast<long long>(nanoseconds / 1000) : -1;
 }
+
+long long process_fact(pid_t pid, Fact fact)
+{
+    switch (fact) {
+    case Fact::state: return stat_state(pid);
+    case Fact::peak_rss_kib: return status_kib(pid, "VmHWM: %ld kB");
+    case Fact::private_rss_kib: return status_kib(pid, "RssAnon: %ld kB");
+    case Fact::cpu_time_us: return schedstat_us(pid);
+    }
+    return -1;
+}
+
+}  // namespace
+
+#elif defined(__APPLE__)
+
+#include <libproc.h>
+#include <mach/mach_time.h>
+#include <sys/proc.h>
+
+namespace {
+
+long long process_fact(pid_t pid, Fact fact)
+{
+    if (fact == Fact::state) {
+        proc_bsdinfo info{};
+        if (proc_pidinfo(pid, PROC_PIDTBSDINFO, 0, &info, sizeof info) != sizeof info) return -1;
+        return info.pbi_status == SSTOP ? 'T' : info.pbi_status == SZOMB ? 'Z' : 'R';
+    }
+    rusage_info_v4 usage{};
+    if (proc_pid_rusage(pid, RUSAGE_INFO_V4, reinterpret_cast<rusage_info_t*>(&usage)) != 0)
+        return -1;
+    switch (fact) {
+    case Fact::state: break;
+    case Fact::peak_rss_kib: return static_cast<long long>(usage.ri_lifetime_max_phys_footprint / 1024);
+    case Fact::private_rss_kib: return static_cast<long long>(usage.ri_phys_footprint / 1024);
+    case Fact::cpu_time_us: {
+        mach_timebase_info_data_t base{};  // the times are in Mach ticks, nanoseconds on Intel alone
+        if (mach_timebase_info(&base) != KERN_SUCCESS || base.denom == 0) return -1;
+        const unsigned long long ticks = usage.ri_user_time + usage.ri_system_time;
+        return static_cast<long long>(ticks * base.numer / base.denom / 1000);
+    }
+    }
+    return -1;
+}
+
+}  // namespace
+
+#else
+
+namespace {
+
+long long process_fact(pid_t, Fact)
+{
+    static bool told = false;
+    if (!told)
+        std::fprintf(stderr, "proc_status: reading a process's state is not written for this "
+                             "platform: every answer is unknown\n");
+    told = true;
+    return -1;
+}
+
+}  // namespace
+
+#endif
