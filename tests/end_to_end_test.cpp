@@ -202,7 +202,7 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
         EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
         kill(session.program, signal_number);
         EXPECT_TRUE(pty_wait_exit(session));
-        EXPECT_EQ(status_text(session.wait_status), status_text(signal_number));
+        EXPECT_EQ(status_text(session.wait_status), ended_by(signal_number));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_terminal_settings(after, session.initial));

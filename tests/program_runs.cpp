@@ -51,15 +51,36 @@ int exit_code(int wait_status)
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1000 - WTERMSIG(wait_status);
 }
 
+namespace {
+
+std::string with_name(int signal_number)
+{
+    return std::to_string(signal_number) + " (" + strsignal(signal_number) + ")";
+}
+
+}  // namespace
+
+std::string exited_with(int code)
+{
+    return "exit " + std::to_string(code);
+}
+
+std::string ended_by(int signal_number)
+{
+    return "signal " + with_name(signal_number);
+}
+
+std::string stopped_by(int signal_number)
+{
+    return "stopped by signal " + with_name(signal_number);
+}
+
 std::string status_text(int wait_status)
 {
-    const auto with_name = [](int signal_number) {
-        return std::to_string(signal_number) + " (" + strsignal(signal_number) + ")";
-    };
     if (wait_status == -1) return "still running";
-    if (WIFEXITED(wait_status)) return "exit " + std::to_string(WEXITSTATUS(wait_status));
-    if (WIFSTOPPED(wait_status)) return "stopped by signal " + with_name(WSTOPSIG(wait_status));
-    return "signal " + with_name(WTERMSIG(wait_status));
+    if (WIFEXITED(wait_status)) return exited_with(WEXITSTATUS(wait_status));
+    if (WIFSTOPPED(wait_status)) return stopped_by(WSTOPSIG(wait_status));
+    return ended_by(WTERMSIG(wait_status));
 }
 
 int occurrences(const std::string& text, const std::string& part)

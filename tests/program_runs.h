@@ -40,6 +40,11 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options = {});
 int exit_code(int wait_status);
 // The wait status in words: "exit 107", "signal 15 (Terminated)", "stopped by signal 22 (...)".
 std::string status_text(int wait_status);
+// The same words for an exit, an end by a signal and a stop, to compare status_text with. POSIX
+// defines no way to build a wait status (W_EXITCODE is not in every C library).
+std::string exited_with(int code);
+std::string ended_by(int signal_number);
+std::string stopped_by(int signal_number);
 
 int occurrences(const std::string& text, const std::string& part);
 

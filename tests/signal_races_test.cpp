@@ -50,7 +50,7 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
         pty_end(session);
         return "never waited in raw input with the keyboard flags pushed";
     }
-    int expected = W_EXITCODE('k', 0);
+    std::string expected = exited_with('k');
     switch (race) {
     case Race::key_then_sigconts:
         pty_type(session, "k");
@@ -59,13 +59,13 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
     case Race::sigterm_then_sigconts:
         kill(session.program, SIGTERM);
         stream_of_sigconts(session);
-        expected = SIGTERM;
+        expected = ended_by(SIGTERM);
         break;
     case Race::sigterm_then_sigcont:
         kill(session.program, SIGTERM);
         spin_for(gap);
         kill(session.program, SIGCONT);
-        expected = SIGTERM;
+        expected = ended_by(SIGTERM);
         break;
     case Race::sigtstp_then_sigcont:
     case Race::sigtstp_burst_then_sigcont_at_once:
@@ -114,9 +114,9 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
     const int status = pty_wait_end(session, session.program, 2000);
     if (status == -1)
         wrong = std::string(process_state(session.program) == 'T' ? "stopped" : "still running") +
-                " instead of " + status_text(expected) + "; ";
-    else if (status_text(status) != status_text(expected))
-        wrong = status_text(status) + " instead of " + status_text(expected) + "; ";
+                " instead of " + expected + "; ";
+    else if (status_text(status) != expected)
+        wrong = status_text(status) + " instead of " + expected + "; ";
     const std::string left = left_behind(session);
     if (!left.empty()) wrong += "left behind: " + left;
     pty_end(session);

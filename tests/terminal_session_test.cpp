@@ -19,21 +19,6 @@
 
 namespace {
 
-std::string exited_with(int code)
-{
-    return status_text(W_EXITCODE(code, 0));
-}
-
-std::string ended_by(int signal_number)
-{
-    return status_text(signal_number);
-}
-
-std::string stopped_by(int signal_number)
-{
-    return status_text(W_STOPCODE(signal_number));
-}
-
 // Starts the program and waits until it waits for a key.
 bool start_waiting(PtySession& session, const PtyOptions& options = {})
 {
@@ -79,9 +64,16 @@ const struct {
     {"parmrk", [](termios& t) { t.c_iflag |= PARMRK; }},
     {"stty raw", [](termios& t) {
          t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
-                        IXON | IXOFF | IUCLC | IXANY | IMAXBEL);
+                        IXON | IXOFF | IXANY | IMAXBEL);
          t.c_oflag &= ~OPOST;
-         t.c_lflag &= ~(ICANON | ISIG | XCASE);
+         t.c_lflag &= ~(ICANON | ISIG);
+         // Flags of upper-case-only terminals, not in POSIX.1-2008: macOS and the BSDs lack them.
+#ifdef IUCLC
+         t.c_iflag &= ~IUCLC;
+#endif
+#ifdef XCASE
+         t.c_lflag &= ~XCASE;
+#endif
          t.c_cc[VMIN] = 1;
          t.c_cc[VTIME] = 0;
      }},
@@ -340,9 +332,22 @@ TEST(TerminalSession, ClosedStandardOutputPutsNoTextOnTheTerminal)
 
 TEST(TerminalSession, OtherFatalSignalsRestoreAndEndTheProgramByThatSignal)
 {
-    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
-                              SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
-                              SIGRTMIN, SIGRTMAX}) {
+    // With the signals that only some platforms have, where they exist.
+    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                              SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+#ifdef SIGPWR
+                              SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                              SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+                              SIGEMT,
+#endif
+#ifdef SIGRTMIN
+                              SIGRTMIN, SIGRTMAX,
+#endif
+                              }) {
         SCOPED_TRACE(ended_by(signal_number));
         PtySession session;
         if (!start_waiting(session)) continue;
