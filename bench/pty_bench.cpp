@@ -5,8 +5,8 @@
 //
 //   pty_bench ITERATIONS NAME=PROGRAM[,ARG...] ...     (the second entry is the reference)
 #include <fcntl.h>
-#include <pty.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "proc_status.h"
+#include "pty_fork.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool run_once(Program& program, const char* key, bool esc)
 
     int master = -1;
     const double started = now_us();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    const pid_t pid = pty_fork(master);
     if (pid < 0) return false;
     if (pid == 0) {
         execv(argv[0], argv.data());
