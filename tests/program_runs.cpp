@@ -153,12 +153,11 @@ bool pty_wait_waiting(PtySession& session, int depth, int timeout_ms)
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         pty_read_screen(session, 1);
-        termios now;
+        termios now{};
+        if (!pty_settings(session, now)) return false;  // no terminal: nothing to wait for
         const int pushed = occurrences(session.screen, push_keyboard) -
                            occurrences(session.screen, pop_keyboard);
-        if (pty_settings(session, now) && raw_input_faults(now, session.initial).empty() &&
-            pushed >= depth)
-            return true;
+        if (raw_input_faults(now, session.initial).empty() && pushed >= depth) return true;
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
             return false;
     }
