@@ -70,6 +70,10 @@ std::string failed_step_text(int step, const std::string& binary, const PtyOptio
 {
     signal(SIGHUP, SIG_DFL);
     signal(SIGTTOU, SIG_DFL);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal_number : options.blocked_signals) sigaddset(&blocked, signal_number);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
     if (!options.stdin_path.empty()) {
         const int fd = open(options.stdin_path.c_str(), O_RDONLY);
@@ -175,6 +179,19 @@ int watch_children()
     char request = 0;
     if (!read_all(requests, &request, 1)) _exit(120);
     if (options.session_leader) {
+        // In the background of its own session: another group takes the terminal, and the
+        // program's group, whose leader's parent is outside the session, is orphaned.
+        if (options.background) {
+            const pid_t front = fork();
+            if (front == 0) {
+                close(start_failures);  // else the start would wait for this copy's end too
+                setpgid(0, 0);
+                pause();  // until the terminal's hang-up at the program's end
+                _exit(0);
+            }
+            if (front < 0 || setpgid(front, front) != 0 || tcsetpgrp(STDIN_FILENO, front) != 0)
+                _exit(126);
+        }
         send_report(report, getpid(), -1);
         exec_program(binary, options, start_failures);
     }
