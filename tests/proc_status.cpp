@@ -5,11 +5,13 @@
 
 namespace {
 
-enum class Fact { state, peak_rss_kib, private_rss_kib, cpu_time_us };
+enum class Fact { state, process_group, peak_rss_kib, private_rss_kib, cpu_time_us };
 
-// One fact of a process: its state letter, KiB or microseconds; -1 when unknown. POSIX has no
-// call for any of them, so this is the one function written per platform.
+// POSIX has no call for any of these, so they are what is written per platform:
+// One fact of a process: its state letter, a process id, KiB or microseconds; -1 when unknown.
 long long process_fact(pid_t pid, Fact fact);
+// Every process there is now; none when unknown.
+std::vector<pid_t> every_process();
 
 }  // namespace
 
@@ -17,6 +19,19 @@ char process_state(pid_t pid)
 {
     const long long state = process_fact(pid, Fact::state);
     return state > 0 ? static_cast<char>(state) : 0;
+}
+
+pid_t process_group(pid_t pid)
+{
+    return static_cast<pid_t>(process_fact(pid, Fact::process_group));
+}
+
+std::vector<pid_t> process_group_members(pid_t group)
+{
+    std::vector<pid_t> members;
+    for (pid_t pid : every_process())
+        if (process_group(pid) == group) members.push_back(pid);
+    return members;
 }
 
 long peak_rss_kib(pid_t pid)
@@ -36,6 +51,10 @@ long long cpu_time_us(pid_t pid)
 
 #if defined(__linux__)
 
+#include <dirent.h>
+
+#include <cstdlib>
+
 namespace {
 
 FILE* open_proc(pid_t pid, const char* file)
@@ -45,8 +64,9 @@ FILE* open_proc(pid_t pid, const char* file)
     return std::fopen(path, "r");
 }
 
-// The letter after the name in /proc/PID/stat; the name may hold anything, ')' included.
-long long stat_state(pid_t pid)
+// The state letter or the process group from /proc/PID/stat: "PID (NAME) STATE PPID PGRP ...",
+// where the name may hold anything, ')' and spaces included.
+long long stat_field(pid_t pid, Fact fact)
 {
     FILE* file = open_proc(pid, "stat");
     if (!file) return -1;
@@ -54,7 +74,10 @@ long long stat_state(pid_t pid)
     const bool got = std::fgets(line, sizeof line, file) != nullptr;
     std::fclose(file);
     const char* paren = got ? std::strrchr(line, ')') : nullptr;
-    return paren && paren[1] == ' ' && paren[2] ? paren[2] : -1;
+    if (!paren || paren[1] != ' ' || !paren[2]) return -1;
+    if (fact == Fact::state) return paren[2];
+    long parent = 0, group = 0;
+    return std::sscanf(paren + 3, "%ld %ld", &parent, &group) == 2 ? group : -1;
 }
 
 // A "Name: N kB" line of /proc/PID/status.
@@ -84,12 +107,27 @@ long long schedstat_us(pid_t pid)
 long long process_fact(pid_t pid, Fact fact)
 {
     switch (fact) {
-    case Fact::state: return stat_state(pid);
+    case Fact::state:
+    case Fact::process_group: return stat_field(pid, fact);
     case Fact::peak_rss_kib: return status_kib(pid, "VmHWM: %ld kB");
     case Fact::private_rss_kib: return status_kib(pid, "RssAnon: %ld kB");
     case Fact::cpu_time_us: return schedstat_us(pid);
     }
     return -1;
+}
+
+std::vector<pid_t> every_process()
+{
+    std::vector<pid_t> processes;
+    DIR* proc = opendir("/proc");
+    if (!proc) return processes;
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid > 0 && *end == 0) processes.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(proc);
+    return processes;
 }
 
 }  // namespace
@@ -104,16 +142,18 @@ namespace {
 
 long long process_fact(pid_t pid, Fact fact)
 {
-    if (fact == Fact::state) {
+    if (fact == Fact::state || fact == Fact::process_group) {
         proc_bsdinfo info{};
         if (proc_pidinfo(pid, PROC_PIDTBSDINFO, 0, &info, sizeof info) != sizeof info) return -1;
+        if (fact == Fact::process_group) return info.pbi_pgid;
         return info.pbi_status == SSTOP ? 'T' : info.pbi_status == SZOMB ? 'Z' : 'R';
     }
     rusage_info_v4 usage{};
     if (proc_pid_rusage(pid, RUSAGE_INFO_V4, reinterpret_cast<rusage_info_t*>(&usage)) != 0)
         return -1;
     switch (fact) {
-    case Fact::state: break;
+    case Fact::state:
+    case Fact::process_group: break;
     case Fact::peak_rss_kib: return static_cast<long long>(usage.ri_lifetime_max_phys_footprint / 1024);
     case Fact::private_rss_kib: return static_cast<long long>(usage.ri_phys_footprint / 1024);
     case Fact::cpu_time_us: {
@@ -126,20 +166,46 @@ long long process_fact(pid_t pid, Fact fact)
     return -1;
 }
 
+std::vector<pid_t> every_process()
+{
+    std::vector<pid_t> processes(4096);
+    for (;;) {
+        const int room = static_cast<int>(processes.size() * sizeof(pid_t));
+        const int count = proc_listallpids(processes.data(), room);  // a count, not bytes
+        if (count < 0) return {};
+        if (static_cast<std::size_t>(count) < processes.size()) {
+            processes.resize(static_cast<std::size_t>(count));
+            return processes;
+        }
+        processes.resize(processes.size() * 2);  // perhaps more than there was room for
+    }
+}
+
 }  // namespace
 
 #else
 
 namespace {
 
-long long process_fact(pid_t, Fact)
+void tell_unknown()
 {
     static bool told = false;
     if (!told)
         std::fprintf(stderr, "proc_status: reading a process's state is not written for this "
                              "platform: every answer is unknown\n");
     told = true;
+}
+
+long long process_fact(pid_t, Fact)
+{
+    tell_unknown();
     return -1;
+}
+
+std::vector<pid_t> every_process()
+{
+    tell_unknown();
+    return {};
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // keys, signals, job control, a second copy, closed or stalled output.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,9 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,26 +68,12 @@ void read_screen_until_now(PtySession& session)
     session.screen.erase(at, marker.size());
 }
 
-// The member of process group `group` that is not its leader, or -1 (Linux's /proc).
+// The member of process group `group` that is not its leader, or -1.
 pid_t other_member_of(pid_t group)
 {
     pid_t member = -1;
-    DIR* processes = opendir("/proc");
-    if (processes == nullptr) return -1;
-    while (const dirent* entry = readdir(processes)) {
-        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-        if (pid <= 0 || pid == group) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto after_name = line.rfind(')');
-        if (after_name == std::string::npos) continue;
-        std::istringstream fields(line.substr(after_name + 1));
-        char state;
-        long parent, process_group;
-        if (fields >> state >> parent >> process_group && process_group == group) member = pid;
-    }
-    closedir(processes);
+    for (pid_t pid : process_group_members(group))
+        if (pid != group) member = pid;
     return member;
 }
 
