@@ -172,7 +172,7 @@ TEST(TerminalFaults, SequenceThatNeverCompletesGivesWayToTheKeysAfterIt)
             pty_type(session, c.pieces[i]);
         }
         EXPECT_TRUE(pty_wait_exit(session, 2000)) << "still waiting";
-        EXPECT_EQ(status_text(session.wait_status), status_text(W_EXITCODE(c.code, 0)));
+        EXPECT_EQ(status_text(session.wait_status), exited_with(c.code));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_terminal_settings(after, session.initial));
