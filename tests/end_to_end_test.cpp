@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "program_runs.h"
 #include "proc_status.h"
@@ -252,7 +253,8 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     kill(session.program, SIGTSTP);
     EXPECT_TRUE(pty_wait_settings(session, session.initial)) << "not restored on stop";
     EXPECT_TRUE(pty_wait_screen(session, push_keyboard + pop_keyboard)) << "flags not popped on stop";
-    for (int i = 0; i < 500 && process_state(session.program) != 'T'; ++i) usleep(2000);
+    for (int i = 0; i < 500 && process_state(session.program) != 'T'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(process_state(session.program), 'T');
 
     kill(session.program, SIGCONT);

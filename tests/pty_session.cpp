@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "pty_fork.h"
 #include "write_all.h"
@@ -266,7 +267,7 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
                 return true;
             }
             if (pid < 0 || elapsed_ms(start) >= timeout_ms) return false;
-            usleep(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     pollfd entry{session.from_leader, POLLIN, 0};
@@ -513,7 +514,7 @@ void pty_end(PtySession& session)
         const auto start = Clock::now();
         while (waitpid(session.leader, &status, WNOHANG) == 0) {
             if (elapsed_ms(start) > 2000) kill(session.leader, SIGKILL);
-            usleep(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         session.leader = -1;
     }

@@ -87,7 +87,8 @@ void stop_job(PtySession& session, bool script = false)
     if (script) {
         const pid_t program = other_member_of(session.program);
         EXPECT_GT(program, 0) << "no plovark in the script's process group";
-        for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
+        for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
     }
     read_screen_until_now(session);
@@ -674,7 +675,7 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
                     raw_for = Clock::now() - start;
                     raw = false;
                 }
-                usleep(500);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             const Clock::duration took = Clock::now() - start;
             if (raw) raw_for = took;
