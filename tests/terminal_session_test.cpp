@@ -123,10 +123,14 @@ const struct {
     {"parmrk", [](termios& t) { t.c_iflag |= PARMRK; }},
     {"stty raw", [](termios& t) {
          t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
-                        IXON | IXOFF | IXANY | IMAXBEL);
+                        IXON | IXOFF | IXANY);
          t.c_oflag &= ~OPOST;
          t.c_lflag &= ~(ICANON | ISIG);
-         // Flags of upper-case-only terminals, not in POSIX.1-2008: macOS and the BSDs lack them.
+         // Flags not in POSIX.1-2008: IMAXBEL, which every system here has, and those of
+         // upper-case-only terminals, which macOS and the BSDs lack.
+#ifdef IMAXBEL
+         t.c_iflag &= ~IMAXBEL;
+#endif
 #ifdef IUCLC
          t.c_iflag &= ~IUCLC;
 #endif
@@ -136,7 +140,15 @@ const struct {
          t.c_cc[VMIN] = 1;
          t.c_cc[VTIME] = 0;
      }},
-    {"raw already (cfmakeraw)", [](termios& t) { cfmakeraw(&t); }},
+    {"raw already (as cfmakeraw sets it)", [](termios& t) {
+         // cfmakeraw itself is not in POSIX.1-2008.
+         t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+         t.c_oflag &= ~OPOST;
+         t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+         t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8;
+         t.c_cc[VMIN] = 1;
+         t.c_cc[VTIME] = 0;
+     }},
 };
 
 enum class WayOut { key, sigterm, stop_then_fg, stty_while_stopped, sigstop_then_fg, hang_up };
@@ -189,7 +201,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
             case WayOut::stty_while_stopped:
                 stop_job(session);
                 session.initial.c_cc[VINTR] = 'X' & 0x1f;
+#ifdef ECHOCTL  // every system here has it; POSIX.1-2008 does not define it
                 session.initial.c_lflag &= ~ECHOCTL;
+#endif
                 EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
@@ -512,8 +526,11 @@ TEST(TerminalSession, ClosedStandardOutputPutsNoTextOnTheTerminal)
 TEST(TerminalSession, OtherFatalSignalsRestoreAndEndTheProgramByThatSignal)
 {
     // With the signals that only some platforms have, where they exist.
-    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                               SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+#ifdef SIGIO
+                              SIGIO,
+#endif
 #ifdef SIGPWR
                               SIGPWR,
 #endif
