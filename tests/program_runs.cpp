@@ -158,7 +158,8 @@ bool pty_wait_waiting(PtySession& session, int depth, int timeout_ms)
         const int pushed = occurrences(session.screen, push_keyboard) -
                            occurrences(session.screen, pop_keyboard);
         if (raw_input_faults(now, session.initial).empty() && pushed >= depth) return true;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms) ||
+            pty_all_ended(session))
             return false;
     }
 }

@@ -54,7 +54,7 @@ std::string raw_input_faults(const termios& now, const termios& found);
 std::string settings_difference(const termios& now, const termios& found);
 
 // Waits until the program waits for a key: raw input in force and the keyboard flags pushed
-// `depth` times more than popped.
+// `depth` times more than popped. False at once when the program has ended (pty_all_ended).
 bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000);
 // What the program has left changed: the settings that differ from the ones found, pushes not
 // matched by pops, a pop before its push; "" when the terminal is as found.

@@ -402,7 +402,7 @@ bool pty_wait_raw(PtySession& session, int timeout_ms)
     for (;;) {
         if (!pty_settings(session, settings)) return false;  // no terminal: nothing to wait for
         if (!(settings.c_lflag & ICANON)) break;
-        if (elapsed_ms(start) > timeout_ms) return false;
+        if (elapsed_ms(start) > timeout_ms || pty_all_ended(session)) return false;
         pty_read_screen(session, 1);
     }
     pty_read_screen(session, 0);
@@ -448,6 +448,9 @@ int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
         session.pending.erase(match);
         return status;
     }
+    // An end already taken is the last change there will be.
+    if (pid == session.program && session.wait_status != -1) return session.wait_status;
+    if (pid == session.second && session.second_status != -1) return session.second_status;
     const auto start = Clock::now();
     for (PtyReport report; next_report(session, report, timeout_ms - elapsed_ms(start));) {
         if (report.pid == pid) return report.status;
@@ -475,6 +478,14 @@ bool pty_ended(PtySession& session, pid_t pid)
     PtyReport report;
     while (next_report(session, report, 0)) session.pending.push_back(report);
     return (pid == session.program ? session.wait_status : session.second_status) != -1;
+}
+
+bool pty_all_ended(PtySession& session, int grace_ms)
+{
+    if (!pty_ended(session, session.program)) return false;
+    if (session.second > 0 && !pty_ended(session, session.second)) return false;
+    if (session.ended_at == Clock::time_point{}) session.ended_at = Clock::now();
+    return elapsed_ms(session.ended_at) >= grace_ms;
 }
 
 void pty_job(PtySession& session, JobCommand command)

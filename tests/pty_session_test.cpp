@@ -1,4 +1,5 @@
-// The pseudo-terminal helper itself: a program that cannot start fails the start at once.
+// The pseudo-terminal helper itself: a program that cannot start fails the start at once, and
+// one that has ended ends every wait for it at once.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -44,6 +45,27 @@ TEST(PtySession, ProgramThatCannotStartFailsAtOnceAndNothingWaitsForIt)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
     unlink(not_executable.c_str());
+}
+
+// As when a script's shell finds no plovark to run: the shell starts, says so and ends.
+TEST(PtySession, ProgramThatEndsWithoutWaitingEndsEveryWaitForItAtOnce)
+{
+    PtyOptions options;
+    options.arguments = {"-c", "echo gone; exit 3"};
+    options.shell = true;
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, "/bin/sh", options));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pty_wait_raw(session));
+    EXPECT_FALSE(pty_wait_waiting(session));
+    // Its end, however often it is asked for, and still all it wrote.
+    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), exited_with(3));
+    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), exited_with(3));
+    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with(3));
+    EXPECT_TRUE(pty_wait_exit(session));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(session.screen.find("gone"), std::string::npos);
+    pty_end(session);
 }
 
 }  // namespace
