@@ -87,7 +87,7 @@ void stop_job(PtySession& session, bool script = false)
     if (script) {
         const pid_t program = other_member_of(session.program);
         EXPECT_GT(program, 0) << "no plovark in the script's process group";
-        for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i)
+        for (int i = 0; program > 0 && i < 2500 && process_state(program) != 'T'; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
     }
