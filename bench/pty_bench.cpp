@@ -49,7 +49,8 @@ void drain(int master)
     }
 }
 
-// One run: start, wait for raw input, write `key`, wait for the exit. False on a time-out.
+// One run: start, wait for raw input, write `key`, wait for the exit. False on a time-out or
+// when the program ends without raw input.
 bool run_once(Program& program, const char* key, bool esc)
 {
     std::vector<char*> argv;
@@ -66,12 +67,17 @@ bool run_once(Program& program, const char* key, bool esc)
     }
     fcntl(master, F_SETFL, O_NONBLOCK);
     termios settings{};
-    bool raw = false;
+    bool raw = false, ended = false;
     double raw_at = 0;
+    int status = 0;
     while (now_us() - started < 5e6) {
         if (tcgetattr(master, &settings) == 0 && !(settings.c_lflag & ICANON)) {
             raw_at = now_us();
             raw = true;
+            break;
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
             break;
         }
         sched_yield();
@@ -80,12 +86,13 @@ bool run_once(Program& program, const char* key, bool esc)
     drain(master);
     const double key_at = now_us();
     if (!raw || write(master, key, std::strlen(key)) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         close(master);
         return false;
     }
-    int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
@@ -148,6 +155,12 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         if (!parse_program(argv[i], programs[static_cast<std::size_t>(i - 2)])) {
             std::fprintf(stderr, "pty_bench: cannot read '%s'\n", argv[i]);
+            return 2;
+        }
+    for (const Program& program : programs)
+        if (access(program.argv[0].c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "pty_bench: cannot run %s: %s\n", program.argv[0].c_str(),
+                         std::strerror(errno));
             return 2;
         }
 
