@@ -40,7 +40,7 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     ASSERT_TRUE(pty_wait_raw(session));
     EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
     EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard);
-    termios raw;
+    termios raw{};
     ASSERT_TRUE(pty_settings(session, raw));
     EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
     EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR));
@@ -118,7 +118,7 @@ TEST(EndToEnd, KeyTypedBeforeTheProgramStartsIsTheKeyItReads)
     ASSERT_TRUE(pty_start(session, binary, options));
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'w');
-    termios after;
+    termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));
     EXPECT_EQ(pty_unread(session), "");
@@ -246,7 +246,7 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     PtySession session;
     ASSERT_TRUE(pty_start(session, binary));
     ASSERT_TRUE(pty_wait_raw(session));
-    termios raw;
+    termios raw{};
     ASSERT_TRUE(pty_settings(session, raw));
 
     ASSERT_TRUE(pty_wait_screen(session, push_keyboard));
@@ -263,7 +263,7 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     pty_type(session, "c");
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'c');
-    termios after;
+    termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));
     EXPECT_EQ(without_cr(session.screen),

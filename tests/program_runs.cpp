@@ -37,7 +37,7 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options)
     EXPECT_TRUE(pty_wait_raw(session));
     pty_type(session, keys);
     EXPECT_TRUE(pty_wait_exit(session)) << "still waiting after " << testing::PrintToString(keys);
-    termios after;
+    termios after{};
     run.settings_restored = pty_settings(session, after) && same_terminal_settings(after, session.initial);
     run.wait_status = session.wait_status;
     run.screen = session.screen;
@@ -168,7 +168,7 @@ std::string left_behind(PtySession& session)
 {
     pty_read_screen(session, 0);
     std::string left;
-    termios now;
+    termios now{};
     if (!pty_settings(session, now)) return "no terminal settings to read";
     left += settings_difference(now, session.initial);
     const int pushes = occurrences(session.screen, push_keyboard);

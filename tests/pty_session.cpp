@@ -124,7 +124,7 @@ void report_unread(int report)
 {
     send_report(report, 0, 0);
     tcsetpgrp(STDIN_FILENO, getpgrp());
-    termios settings;
+    termios settings{};
     if (tcgetattr(STDIN_FILENO, &settings) != 0) return;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     settings.c_cc[VMIN] = 0;
@@ -343,7 +343,7 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
         return false;
     };
     if (options.stty) {
-        termios settings;
+        termios settings{};
         if (tcgetattr(session.master, &settings) != 0) return fail("no terminal settings to change");
         options.stty(settings);
         if (tcsetattr(session.master, TCSANOW, &settings) != 0)
