@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "descriptor.h"  // the program's own
 #include "pty_fork.h"
 #include "write_all.h"
 
@@ -288,16 +289,6 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
     return true;
 }
 
-// Moves a descriptor above the standard three, which the terminal takes over in the leader
-// (the tests may run with standard input closed).
-int above_standard(int fd)
-{
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
-}
-
 }  // namespace
 
 void pty_read_screen(PtySession& session, int timeout_ms)
@@ -319,9 +310,11 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
     if (!pipe_closed_on_exec(report) || !pipe_closed_on_exec(requests) ||
         !pipe_closed_on_exec(start_failures))
         return false;
+    // Above the standard three, which the leader gives to the terminal (the tests may run with
+    // standard input closed).
     for (int* fd : {&report[0], &report[1], &requests[0], &requests[1], &start_failures[0],
                     &start_failures[1]})
-        *fd = above_standard(*fd);
+        *fd = above_standard_streams(*fd);
     const pid_t leader = pty_fork(session.master);
     if (leader < 0) return false;
     if (leader == 0) {
