@@ -187,7 +187,9 @@ TEST(EndToEnd, WithoutATerminalWritesTheTextAndExitsAtOnce)
 }
 
 // Every signal whose default action ends a process, but SIGPIPE and SIGXFSZ, which the program
-// ignores (TerminalSession.BrokenPipeAndFileSizeSignalsAreIgnored).
+// ignores (TerminalSession.BrokenPipeAndFileSizeSignalsAreIgnored). Those that only some
+// systems have are tried where they exist (SIGEMT: macOS and the BSDs; SIGPWR, SIGSTKFLT:
+// Linux).
 TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 {
     const int ending_signals[] = {
@@ -202,12 +204,15 @@ TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 #ifdef SIGSTKFLT
         SIGSTKFLT,
 #endif
+#ifdef SIGEMT
+        SIGEMT,
+#endif
 #ifdef SIGRTMIN
         SIGRTMIN, SIGRTMAX,
 #endif
     };
     for (int signal_number : ending_signals) {
-        SCOPED_TRACE(status_text(signal_number));
+        SCOPED_TRACE(ended_by(signal_number));
         PtySession session;
         if (!pty_start(session, binary)) {
             ADD_FAILURE() << "could not start the program";
