@@ -82,8 +82,8 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
                 return std::string(stopped ? "stopped" : "running") +
                        " but not raw again after SIGCONT; left behind: " + left;
             }
-            // A program that stops itself after setting the terminal back cannot see a SIGCONT
-            // sent just before its own stop: the kernel drops it. A second one must do.
+            // Stayed stopped, cleanly: a SIGCONT lost to the program's own stop (only where it
+            // stops itself, runs_stop_may_outlive_sigcont). A second one must do.
             ++stop_outlived_sigcont;
             kill(session.program, SIGCONT);
             if (!pty_wait_waiting(session)) {
@@ -154,8 +154,7 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
                           << " us): " << wrong;
             break;
         }
-        // That window is a few system calls wide; a SIGCONT lost more often is a fault.
-        EXPECT_LE(stop_outlived_sigcont, runs / 10)
+        EXPECT_LE(stop_outlived_sigcont, runs_stop_may_outlive_sigcont(runs))
             << "runs that stayed stopped after SIGTSTP and one SIGCONT";
         if (stop_outlived_sigcont > 0)
             std::printf("%s: stayed stopped after one SIGCONT in %d of %d runs\n", c.name,
