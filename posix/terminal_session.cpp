@@ -79,19 +79,27 @@ bool put_change_in_force()
     return take_change_in_force();
 }
 
+// Whether the terminal still holds the settings the change put in force.
+bool holds_change_in_force()
+{
+    termios now{};
+    return tcgetattr(session.fd, &now) == 0 && same_terminal_settings(now, session.in_force);
+}
+
 // Puts back the settings to come back to, unless another program has changed the terminal
-// since. From the background nothing: the terminal is the shell's, and the top of its key
-// report stack may be the shell's own by then. Key reports still asked for are taken back
-// once the process is in front again.
+// since. A shell may take the terminal back before the program stops (it saw the script that
+// runs the program stop first): while the terminal still holds the change, the shell has not
+// used it yet, and the change is undone from the background too. Once it holds other settings
+// the terminal is the shell's, and the top of its key report stack may be the shell's own:
+// nothing is touched, and key reports still asked for are taken back once in front again.
+// The callers block SIGTTOU, so the kernel lets the undoing through from the background.
 void put_found_back()
 {
-    if (!in_foreground()) return;
+    if (!in_foreground() && !holds_change_in_force()) return;
     // Reports are taken back while the input is still raw, so that none lands in cooked input.
     if (session.reports_pushed) write_request(key_reports_off);
     session.reports_pushed = false;
-    termios now;
-    if (tcgetattr(session.fd, &now) == 0 && same_terminal_settings(now, session.in_force))
-        tcsetattr(session.fd, TCSANOW, &session.back_to);
+    if (holds_change_in_force()) tcsetattr(session.fd, TCSANOW, &session.back_to);
 }
 
 // Continuing: in the foreground the change comes back. A terminal that no longer holds it (set

@@ -113,14 +113,17 @@ pid_t other_member_of(pid_t group)
 
 // Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back. Of a
 // script's job the leader sees the shell stop; plovark, the group's other member, is waited
-// for as the user would wait, by seeing it stopped.
-void stop_job(PtySession& session, bool script = false)
+// for as the user would wait, by seeing it stopped. With `plovark_last` the stop reaches
+// plovark only once the shell has taken the terminal back, as it does when the script's shell
+// stops first.
+void stop_job(PtySession& session, bool script = false, bool plovark_last = false)
 {
-    kill(-session.program, SIGTSTP);
+    const pid_t program = script ? other_member_of(session.program) : -1;
+    kill(plovark_last ? session.program : -session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
     if (script) {
-        const pid_t program = other_member_of(session.program);
         EXPECT_GT(program, 0) << "no plovark in the script's process group";
+        if (plovark_last) kill(program, SIGTSTP);
         for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
         EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
     }
@@ -165,7 +168,15 @@ const struct {
     {"raw already (cfmakeraw)", [](termios& t) { cfmakeraw(&t); }},
 };
 
-enum class WayOut { key, sigterm, stop_then_fg, stty_while_stopped, sigstop_then_fg, hang_up };
+enum class WayOut {
+    key,
+    sigterm,
+    stop_then_fg,
+    stop_after_the_shell_took_the_terminal,
+    stty_while_stopped,
+    sigstop_then_fg,
+    hang_up,
+};
 
 const struct {
     const char* name;
@@ -183,6 +194,9 @@ const struct {
     {"hang-up (SIGHUP, SIGCONT)", WayOut::hang_up},
     {"a key, started from a script", WayOut::key, true},
     {"SIGTSTP to the script's job, then fg", WayOut::stop_then_fg, true},
+    // The shell sees the script stop and takes the terminal back before plovark's stop.
+    {"SIGTSTP to the script first, then to plovark, then fg",
+     WayOut::stop_after_the_shell_took_the_terminal, true},
 };
 
 TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
@@ -207,7 +221,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
                 expected = ended_by(SIGTERM);
                 break;
             case WayOut::stop_then_fg:
-                stop_job(session, out.script);
+            case WayOut::stop_after_the_shell_took_the_terminal:
+                stop_job(session, out.script,
+                         out.way == WayOut::stop_after_the_shell_took_the_terminal);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
                 pty_type(session, "k");
