@@ -64,7 +64,7 @@ constexpr int runs_stop_may_outlive_sigcont(int runs)
 #ifdef __linux__
     return 0 * runs;
 #else
-    return runs / 10;
+    return runs / 50;  // more is a SIGCONT lost outside that window
 #endif
 }
 
