@@ -60,5 +60,18 @@ bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000)
 // matched by pops, a pop before its push; "" when the terminal is as found.
 std::string left_behind(PtySession& session);
 
+// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. On Linux
+// none: the program leaves the stop pending for the kernel to take. Elsewhere it catches the
+// stop, sets the terminal back and stops itself, and a SIGCONT that comes between its look at
+// what is pending and its own stop is discarded by that stop: a window of a system call.
+constexpr int runs_stop_may_outlive_sigcont(int runs)
+{
+#ifdef __linux__
+    return 0 * runs;
+#else
+    return runs / 50;  // more is a SIGCONT lost outside that window
+#endif
+}
+
 // Busy-waits: a gap between two signals, finer than a sleep can make it.
 void spin_for(std::chrono::microseconds gap);

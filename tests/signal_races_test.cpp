@@ -82,8 +82,8 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
                 return std::string(stopped ? "stopped" : "running") +
                        " but not raw again after SIGCONT; left behind: " + left;
             }
-            // A program that stops itself after setting the terminal back cannot see a SIGCONT
-            // sent just before its own stop: the kernel drops it. A second one must do.
+            // Stayed stopped, cleanly: a SIGCONT lost to the program's own stop (only where it
+            // stops itself, runs_stop_may_outlive_sigcont). A second one must do.
             ++stop_outlived_sigcont;
             kill(session.program, SIGCONT);
             if (!pty_wait_waiting(session)) {
@@ -156,10 +156,11 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
                           << " us): " << wrong;
             break;
         }
-        // That window is a few system calls wide. Measured: at most 3 runs of 250 in one case,
-        // 41 of 14,000 in all (0.3%), alone, 8 copies at once on 15 cores and 4 on two; under the
-        // sanitizers 1 of 600. More than one run in 50 is a SIGCONT lost outside that window.
-        const int allowed = runs / 50;
+        // Where the program stops itself that window is a few system calls wide. Measured so,
+        // before the stop was left pending on Linux: at most 3 runs of 250 in one case, 41 of
+        // 14,000 in all (0.3%), alone, 8 copies at once on 15 cores and 4 on two; under the
+        // sanitizers 1 of 600. On Linux none (runs_stop_may_outlive_sigcont).
+        const int allowed = runs_stop_may_outlive_sigcont(runs);
         EXPECT_LE(stop_outlived_sigcont, allowed)
             << "runs that stayed stopped after SIGTSTP and one SIGCONT";
         if (c.sigcont_can_come_before_the_stop)

@@ -724,4 +724,59 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
     }
 }
 
+// kill -TSTP and then at once kill -CONT (or fg) to the job: the SIGCONT comes at any moment of
+// the stop, also while plovark is still setting the terminal back (a script's shell stops at
+// once, plovark only after that). However close it comes, it leaves plovark running, raw again
+// and reading the key, never stopped for good. The gaps, none to 60 us, cover the moments
+// from before the stop is taken up to after plovark has stopped; a program that catches the
+// stop and stops itself afterwards loses a SIGCONT that comes in between (1 or 2 runs in a
+// hundred here), which runs_stop_may_outlive_sigcont allows only where that is the way.
+TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
+{
+#ifdef PLOVARK_SANITIZED
+    constexpr int runs = 100;
+#else
+    constexpr int runs = 300;
+#endif
+    for (const bool script : {false, true}) {
+        const char* const name = script ? "plovark started from a script" : "plovark leading its group";
+        SCOPED_TRACE(name);
+        int stayed_stopped = 0;
+        for (int run = 1; run <= runs; ++run) {
+            const int gap_us = run % 60;
+            PtySession session;
+            if (script ? !start_waiting(session, from_script({}), script_shell)
+                       : !start_waiting(session))
+                break;
+            const pid_t program = script ? other_member_of(session.program) : session.program;
+            kill(-session.program, SIGTSTP);
+            spin_for(std::chrono::microseconds(gap_us));
+            kill(-session.program, SIGCONT);
+            if (!pty_wait_waiting(session, 1, 1000)) {
+                const bool stopped = process_state(program) == 'T';
+                const std::string left = left_behind(session);
+                if (!stopped || !left.empty()) {
+                    ADD_FAILURE() << "run " << run << " (SIGCONT after " << gap_us << " us): "
+                                  << (stopped ? "stopped" : "running")
+                                  << " but not raw again; left behind: " << left;
+                    pty_end(session);
+                    break;
+                }
+                ++stayed_stopped;
+                kill(-session.program, SIGCONT);  // a second one, to end it by the key
+                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after a second SIGCONT";
+            }
+            pty_type(session, "k");
+            EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with('k'))
+                << "run " << run;
+            EXPECT_EQ(left_behind(session), "") << "run " << run;
+            pty_end(session);
+        }
+        std::printf("%s: stayed stopped after a SIGCONT in %d of %d runs\n", name,
+                    stayed_stopped, runs);
+        EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs))
+            << "runs that stayed stopped after SIGTSTP and a SIGCONT just after it";
+    }
+}
+
 }  // namespace
