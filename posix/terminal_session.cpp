@@ -1,6 +1,7 @@
 #include "terminal_session.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -9,6 +10,25 @@
 #include "write_all.h"
 
 namespace {
+
+enum SessionState : int {
+    untouched,  // the terminal is as found
+    changed,    // the changed settings are in force
+    suspended,  // put back for a stop or the background; changed again on continuing in front
+};
+
+struct TerminalSession {
+    int fd = -1;
+    termios found{};      // as found before the first change
+    termios back_to{};    // to come back to: as found, or as the terminal held them on continuing
+    TerminalChange change{};  // the change asked for
+    termios wanted{};     // the change made from back_to
+    termios in_force{};   // the change as the terminal took it, read back
+    bool key_reports = false;      // the change asks for key reports
+    bool reports_pushed = false;   // the terminal holds our request for key reports
+    // Read and written only with the session's signals blocked, by the program or a handler.
+    volatile std::sig_atomic_t state = untouched;
+};
 
 TerminalSession session;
 
@@ -316,8 +336,14 @@ void terminal_restore()
     unblock(previous);
 }
 
+int terminal_fd()
+{
+    return session.fd;
+}
+
 void terminal_session_close()
 {
     terminal_restore();
+    close(session.fd);
     session.fd = -1;
 }
