@@ -87,9 +87,13 @@ enum class Wait { readable, timed_out, interrupted, failed };
 
 Wait wait_for_byte(int fd, int timeout_ms)
 {
-    pollfd entry{fd, POLLIN, 0};
-    const int ready = poll(&entry, 1, timeout_ms);
-    if (ready > 0) return (entry.revents & POLLNVAL) ? Wait::failed : Wait::readable;
+    pollfd entries[2] = {{fd, POLLIN, 0}, {terminal_stop_notice(), POLLIN, 0}};
+    const int ready = poll(entries, entries[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready > 0 && (entries[1].revents & POLLIN)) {
+        terminal_take_stop();
+        return Wait::interrupted;
+    }
+    if (ready > 0) return (entries[0].revents & POLLNVAL) ? Wait::failed : Wait::readable;
     if (ready == 0) return Wait::timed_out;
     return errno == EINTR ? Wait::interrupted : Wait::failed;
 }
@@ -103,6 +107,7 @@ Read read_byte(int fd, unsigned char& byte)
     const ssize_t count = read(fd, &byte, 1);
     if (count == 1) return Read::byte;
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return Read::none;
+    if (count < 0 && errno == EIO && terminal_stop_for_background_read()) return Read::none;
     return Read::failed;
 }
 
