@@ -145,8 +145,10 @@ void resume()
 // once continued), giving back the handler it replaced. One of its kind already pending (a
 // burst of stops) is the one taken: a SIGCONT sent after it has discarded it, so nothing stops;
 // raising another would discard that SIGCONT instead. Raised, it is raised while blocked, so
-// that one arriving meanwhile merges with it: one stop, which one SIGCONT ends.
-struct sigaction take_by_default_action(int signal_number)
+// that one arriving meanwhile merges with it: one stop, which one SIGCONT ends. A stop for the
+// background goes to the whole process group, as the kernel sends it: a script's shell that
+// runs the program stops too, so its job control shell sees the job stop and continues it on fg.
+struct sigaction take_by_default_action(int signal_number, bool whole_group = false)
 {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
@@ -154,7 +156,12 @@ struct sigaction take_by_default_action(int signal_number)
     sigaction(signal_number, &action, &replaced);
     sigset_t pending;
     sigpending(&pending);
-    if (!sigismember(&pending, signal_number)) raise(signal_number);
+    if (!sigismember(&pending, signal_number)) {
+        if (whole_group)
+            kill(0, signal_number);
+        else
+            raise(signal_number);
+    }
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);
@@ -167,14 +174,14 @@ struct sigaction take_by_default_action(int signal_number)
 // when it was not stopped (the signal ignored at start, or the stop discarded because the
 // process group is orphaned). A SIGCONT that arrived since the stop was asked for stands for a
 // continue after it, so the process goes on at once instead of stopping for good.
-bool stop_by(int signal_number)
+bool stop_by(int signal_number, bool whole_group = false)
 {
     if (!handled[signal_number]) return false;
     sigset_t pending;
     sigpending(&pending);
     if (sigismember(&pending, SIGCONT)) return true;
     // Stopped in here until SIGCONT.
-    const struct sigaction ours = take_by_default_action(signal_number);
+    const struct sigaction ours = take_by_default_action(signal_number, whole_group);
     sigaction(signal_number, &ours, nullptr);
     sigpending(&pending);
     return sigismember(&pending, SIGCONT);  // the SIGCONT that continued us waits, blocked
@@ -289,7 +296,7 @@ void unblock(const sigset_t& previous)
 bool wait_for_foreground(sigset_t& previous, int first = SIGTTOU, int second = SIGTTIN)
 {
     while (!in_foreground()) {
-        if (!stop_by(first) && (second == 0 || !stop_by(second))) return false;
+        if (!stop_by(first, true) && (second == 0 || !stop_by(second, true))) return false;
         unblock(previous);  // the SIGCONT that continued the process
         block_session_signals(previous);
     }

@@ -417,6 +417,10 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         std::vector<int> ignored;
         std::vector<int> blocked;
         void (*stty)(termios&);
+        // Started from a script: the stop must reach the script's shell, the group's leader,
+        // as the kernel's does, or a job control shell sees a running job and continues
+        // nothing on fg.
+        bool script = false;
     } cases[] = {
         {"SIGTTOU as found", {}, {}, nullptr},
         {"SIGTTOU ignored", {SIGTTOU}, {}, nullptr},
@@ -426,6 +430,9 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         {"TOSTOP", {}, {}, tostop},
         {"TOSTOP, SIGTTOU blocked", {}, {SIGTTOU}, tostop},
         {"TOSTOP, SIGTTOU ignored", {SIGTTOU}, {}, tostop},
+        {"SIGTTOU as found, started from a script", {}, {}, nullptr, true},
+        {"SIGTTOU blocked, started from a script", {}, {SIGTTOU}, nullptr, true},
+        {"SIGTTOU ignored, started from a script", {SIGTTOU}, {}, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,7 +443,8 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         options.blocked_signals = c.blocked;
         options.stty = c.stty;
         PtySession session;
-        if (!pty_start(session, binary, options)) {
+        if (c.script ? !pty_start(session, script_shell, from_script(options))
+                     : !pty_start(session, binary, options)) {
             ADD_FAILURE() << "could not start the program";
             continue;
         }
