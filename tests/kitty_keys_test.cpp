@@ -58,6 +58,7 @@ const Case cases[] = {
     {"\x1b[233u", 0, 0, 130, 130},                  // é on a layout that has the key
     {"\x1b[1092::97u", 0x1E, 0, '?', '?'},          // ф, on the key where US has a
     {"\x1b[97;1;97:98:99u", 0x1E, 0, 'a', 'a'},     // text of several characters
+    {"\x1b[1114111u", 0, 0, '?', '?'},              // the last code point, U+10FFFF
     // Ctrl and Alt: control characters where Windows types them, else 0 and the tables
     {"\x1b[99;5u", 0x2E, C, 3, 3},
     {"\x1b[99;6u", 0x2E, C | S, 3, 3},
@@ -208,6 +209,7 @@ TEST(KittyKeys, EventTypesGivePressesAndReleases)
     EXPECT_TRUE(decode_reported("\x1b[97;1:1u").down);
     EXPECT_TRUE(decode_reported("\x1b[97;1:2u").down);   // repeat
     EXPECT_FALSE(decode_reported("\x1b[97;1:3u").down);  // release
+    EXPECT_TRUE(decode_reported("\x1b[1;1:2A").down);    // repeat
     EXPECT_FALSE(decode_reported("\x1b[1;1:3A").down);
     EXPECT_FALSE(decode_reported("\x1b[5;1:3~").down);
     EXPECT_TRUE(decode_reported("\x1b[97;1:3u").complete);
