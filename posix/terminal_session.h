@@ -8,14 +8,16 @@
 // it then leaves as it is.
 //
 // Job control works as for any full-screen program: a stop (SIGTSTP, SIGTTIN, SIGTTOU) restores
-// and stops. On continuing in the foreground the change is made again, from what the terminal
-// holds then if that is no longer the change (a stty run meanwhile, a shell's own settings put
-// back at a SIGSTOP): those are then the settings to come back to. The foreground is the one
-// the terminal names (tcgetpgrp): from the background nothing is changed or written, and a
-// change asked for there first stops the process, or gives up if it cannot stop.
+// and stops. Where the platform can tell of a pending stop (stop_notice.h) the stops are left
+// blocked while the terminal is changed, and the one sent is taken by the kernel once the
+// terminal is set back; a SIGCONT sent at any moment after it then continues the process, where
+// a stop of its own, raised after the restore, would discard a SIGCONT that came first. On
+// continuing in the foreground the change is made again, from what the terminal holds then if
+// that is no longer the change (a stty run meanwhile, a shell's own settings put back at a
+// SIGSTOP): those are then the settings to come back to. The foreground is the one the terminal
+// names (tcgetpgrp): from the background nothing is changed or written, and a change asked for
+// there first stops the process, or gives up if it cannot stop.
 #pragma once
-
-#include <csignal>
 
 #include <termios.h>
 
@@ -32,27 +34,12 @@ struct TerminalChange {
 // `from` with `change` made. Async-signal-safe.
 termios changed_settings(const termios& from, const TerminalChange& change);
 
-enum SessionState : int {
-    untouched,  // the terminal is as found
-    changed,    // the changed settings are in force
-    suspended,  // put back for a stop or the background; changed again on continuing in front
-};
-
-struct TerminalSession {
-    int fd = -1;
-    termios found{};      // as found before the first change
-    termios back_to{};    // to come back to: as found, or as the terminal held them on continuing
-    TerminalChange change{};  // the change asked for
-    termios wanted{};     // the change made from back_to
-    termios in_force{};   // the change as the terminal took it, read back
-    bool key_reports = false;      // the change asks for key reports
-    bool reports_pushed = false;   // the terminal holds our request for key reports
-    // Read and written only with the session's signals blocked, by the program or a handler.
-    volatile std::sig_atomic_t state = untouched;
-};
-
-// Starts looking after the terminal open on `fd`; `fd` should not block on writes.
+// Starts looking after the terminal open on `fd`, which it now owns; `fd` should not block on
+// writes.
 void terminal_session_open(int fd);
+
+// The descriptor of the terminal looked after; -1 when none.
+int terminal_fd();
 
 // The settings a caller's change starts from: those in force now, or the ones found before the
 // change.
@@ -67,5 +54,15 @@ bool terminal_change(const termios& found, const TerminalChange& change, bool ke
 // The way back, also taken by the signal handlers. Does nothing when nothing is changed.
 void terminal_restore();
 
-// Restores if still changed, and stops looking after the terminal.
+// A descriptor that poll finds readable while a stop is pending, left so while the terminal is
+// changed; -1 where the platform has none (a handler then sets the terminal back and stops).
+int terminal_stop_notice();
+// Sets the terminal back and takes the pending stop, if any; changed again on continuing.
+void terminal_take_stop();
+// A read from the background failed (with SIGTTIN blocked the terminal says EIO instead of
+// stopping the process): stops as the kernel would, by SIGTTIN, and returns true once in the
+// foreground again with the change back; false when not in the background or it cannot stop.
+bool terminal_stop_for_background_read();
+
+// Restores if still changed, stops looking after the terminal and closes its descriptor.
 void terminal_session_close();

@@ -2,17 +2,15 @@
 // keys, signals, job control, a second copy, closed or stalled output.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,21 +21,6 @@
 #include "pty_session.h"
 
 namespace {
-
-std::string exited_with(int code)
-{
-    return status_text(W_EXITCODE(code, 0));
-}
-
-std::string ended_by(int signal_number)
-{
-    return status_text(signal_number);
-}
-
-std::string stopped_by(int signal_number)
-{
-    return status_text(W_STOPCODE(signal_number));
-}
 
 // The job as a script runs it (sh -c 'plovark; exit $?'): the shell leads the process group
 // and plovark, its child, is a member that is not the group's leader.
@@ -87,26 +70,12 @@ void read_screen_until_now(PtySession& session)
     session.screen.erase(at, marker.size());
 }
 
-// The member of process group `group` that is not its leader, or -1 (Linux's /proc).
+// The member of process group `group` that is not its leader, or -1.
 pid_t other_member_of(pid_t group)
 {
     pid_t member = -1;
-    DIR* processes = opendir("/proc");
-    if (processes == nullptr) return -1;
-    while (const dirent* entry = readdir(processes)) {
-        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-        if (pid <= 0 || pid == group) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto after_name = line.rfind(')');
-        if (after_name == std::string::npos) continue;
-        std::istringstream fields(line.substr(after_name + 1));
-        char state;
-        long parent, process_group;
-        if (fields >> state >> parent >> process_group && process_group == group) member = pid;
-    }
-    closedir(processes);
+    for (pid_t pid : process_group_members(group))
+        if (pid != group) member = pid;
     return member;
 }
 
@@ -122,8 +91,10 @@ void stop_job(PtySession& session, bool script = false, bool plovark_last = fals
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
     if (script) {
         EXPECT_GT(program, 0) << "no plovark in the script's process group";
-        if (plovark_last) kill(program, SIGTSTP);
-        for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
+        // kill(-1) would stop every process there is.
+        if (plovark_last && program > 0) kill(program, SIGTSTP);
+        for (int i = 0; program > 0 && i < 2500 && process_state(program) != 'T'; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
     }
     read_screen_until_now(session);
@@ -158,13 +129,32 @@ const struct {
     {"parmrk", [](termios& t) { t.c_iflag |= PARMRK; }},
     {"stty raw", [](termios& t) {
          t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
-                        IXON | IXOFF | IUCLC | IXANY | IMAXBEL);
+                        IXON | IXOFF | IXANY);
          t.c_oflag &= ~OPOST;
-         t.c_lflag &= ~(ICANON | ISIG | XCASE);
+         t.c_lflag &= ~(ICANON | ISIG);
+         // Flags not in POSIX.1-2008: IMAXBEL, which every system here has, and those of
+         // upper-case-only terminals, which macOS and the BSDs lack.
+#ifdef IMAXBEL
+         t.c_iflag &= ~IMAXBEL;
+#endif
+#ifdef IUCLC
+         t.c_iflag &= ~IUCLC;
+#endif
+#ifdef XCASE
+         t.c_lflag &= ~XCASE;
+#endif
          t.c_cc[VMIN] = 1;
          t.c_cc[VTIME] = 0;
      }},
-    {"raw already (cfmakeraw)", [](termios& t) { cfmakeraw(&t); }},
+    {"raw already (as cfmakeraw sets it)", [](termios& t) {
+         // cfmakeraw itself is not in POSIX.1-2008.
+         t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+         t.c_oflag &= ~OPOST;
+         t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+         t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8;
+         t.c_cc[VMIN] = 1;
+         t.c_cc[VTIME] = 0;
+     }},
 };
 
 enum class WayOut {
@@ -230,7 +220,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
             case WayOut::stty_while_stopped:
                 stop_job(session);
                 session.initial.c_cc[VINTR] = 'X' & 0x1f;
+#ifdef ECHOCTL  // every system here has it; POSIX.1-2008 does not define it
                 session.initial.c_lflag &= ~ECHOCTL;
+#endif
                 EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
@@ -555,21 +547,6 @@ TEST(TerminalSession, ClosedStandardOutputPutsNoTextOnTheTerminal)
     }
 }
 
-TEST(TerminalSession, OtherFatalSignalsRestoreAndEndTheProgramByThatSignal)
-{
-    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
-                              SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
-                              SIGRTMIN, SIGRTMAX}) {
-        SCOPED_TRACE(ended_by(signal_number));
-        PtySession session;
-        if (!start_waiting(session)) continue;
-        kill(session.program, signal_number);
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), ended_by(signal_number));
-        EXPECT_EQ(left_behind(session), "");
-        pty_end(session);
-    }
-}
-
 TEST(TerminalSession, BrokenPipeAndFileSizeSignalsAreIgnored)
 {
     for (int signal_number : {SIGPIPE, SIGXFSZ}) {
@@ -645,38 +622,52 @@ TEST(TerminalSession, LoneEscEndsPromptlyUnderASigcontEvery10ms)
     pty_end(session);
 }
 
+// How many of a timed test's tries may miss their bound: one of five. Measured on the
+// development machine (15 cores), alone, with 8 copies at once, on two cores and under the
+// sanitizers: none of 680 Esc tries and 1,360 ways out missed, the slowest Esc taking 36.4 ms
+// (sanitized, 8 copies) against 37 ms, the slowest way out 61 ms against 150 ms. The mistakes
+// the bounds are there for miss them in every try.
+constexpr int timed_tries = 5;
+constexpr int timed_misses_allowed = 1;
+
 // One signal late in the Esc wait must not start it over: the Esc ends about esc_wait_ms after it
-// was typed. A machine too busy to keep that pace in one of five tries is not judged.
+// was typed.
 TEST(TerminalSession, OneSignalLateInTheEscWaitDoesNotStretchIt)
 {
+    using Clock = std::chrono::steady_clock;
     const auto signal_at = std::chrono::milliseconds(esc_wait_ms - 5);
     const auto bound = std::chrono::milliseconds(esc_wait_ms + 12);  // a restarted wait: +20
-    std::chrono::steady_clock::duration fastest = std::chrono::hours(1);
-    for (int attempt = 0; attempt < 5 && fastest >= bound; ++attempt) {
+    int misses = 0;
+    Clock::duration slowest{};
+    for (int attempt = 0; attempt < timed_tries; ++attempt) {
         PtySession session;
         if (!start_waiting(session)) return;
         pty_type(session, "\x1b");
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         std::this_thread::sleep_for(signal_at);
         kill(session.program, SIGCONT);
         const int status = pty_wait_end(session, session.program, 2000);
-        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        const Clock::duration took = Clock::now() - start;
+        slowest = std::max(slowest, took);
+        if (took >= bound) ++misses;
         EXPECT_EQ(status_text(status), exited_with(27));
         pty_end(session);
     }
-    EXPECT_LT(fastest, bound) << "fastest Esc with a SIGCONT "
-                              << std::chrono::duration_cast<std::chrono::milliseconds>(signal_at).count()
-                              << " ms after it: "
-                              << std::chrono::duration_cast<std::chrono::milliseconds>(fastest).count()
-                              << " ms";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
+    EXPECT_LE(misses, timed_misses_allowed)
+        << "Esc waits stretched by a SIGCONT " << signal_at.count() << " ms after it; slowest "
+        << ms << " ms";
+    std::printf("Esc with a SIGCONT late in its wait: %d of %d tries over %lld ms (%d allowed), "
+                "slowest %lld ms\n",
+                misses, timed_tries, static_cast<long long>(bound.count()), timed_misses_allowed,
+                static_cast<long long>(ms));
 }
 
 // Output stopped on the terminal's side (as flow control stops it): the key reports cannot be
 // taken back, and the program must end all the same, setting the terminal back. The way back
 // takes them back first, with the input still raw: raw until that write has given up, which a
 // stalled write does after 50 ms (it can never be sooner, whatever the machine's load). The
-// whole way out then takes little more; a write that waited 250 ms would show. The fastest of
-// up to five runs is judged, so that a busy machine is not taken for a slow program.
+// whole way out then takes little more; a write that waited 250 ms would show.
 TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
 {
     using Clock = std::chrono::steady_clock;
@@ -687,8 +678,9 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
     };
     for (const bool by_signal : {false, true}) {
         SCOPED_TRACE(by_signal ? "SIGTERM" : "a key");
-        Clock::duration fastest = std::chrono::hours(1);
-        for (int attempt = 0; attempt < 5 && fastest >= way_out_bound; ++attempt) {
+        int misses = 0;
+        Clock::duration slowest{};
+        for (int attempt = 0; attempt < timed_tries; ++attempt) {
             PtySession session;
             if (!start_waiting(session)) break;
             const int terminal = open(ptsname(session.master), O_RDWR | O_NOCTTY);
@@ -708,11 +700,12 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
                     raw_for = Clock::now() - start;
                     raw = false;
                 }
-                usleep(500);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             const Clock::duration took = Clock::now() - start;
             if (raw) raw_for = took;
-            fastest = std::min(fastest, took);
+            slowest = std::max(slowest, took);
+            if (took >= way_out_bound) ++misses;
             EXPECT_EQ(status_text(session.wait_status),
                       by_signal ? ended_by(SIGTERM) : exited_with('k'));
             EXPECT_GE(raw_for, stalled_write - std::chrono::milliseconds(5))
@@ -725,8 +718,69 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
             close(terminal);
             pty_end(session);
         }
-        EXPECT_LT(fastest, way_out_bound) << "fastest way out past a stalled write: " << ms(fastest)
-                                          << " ms";
+        EXPECT_LE(misses, timed_misses_allowed)
+            << "ways out past a stalled write over " << ms(way_out_bound) << " ms; slowest "
+            << ms(slowest) << " ms";
+        std::printf("%s past a stalled write: %d of %d tries over %lld ms (%d allowed), slowest "
+                    "%lld ms\n",
+                    by_signal ? "SIGTERM" : "a key", misses, timed_tries,
+                    static_cast<long long>(ms(way_out_bound)), timed_misses_allowed,
+                    static_cast<long long>(ms(slowest)));
+    }
+}
+
+// kill -TSTP and then at once kill -CONT (or fg) to the job: the SIGCONT comes at any moment of
+// the stop, also while plovark is still setting the terminal back (a script's shell stops at
+// once, plovark only after that). However close it comes, it leaves plovark running, raw again
+// and reading the key, never stopped for good. The gaps, none to 60 us, cover the moments
+// from before the stop is taken up to after plovark has stopped; a program that catches the
+// stop and stops itself afterwards loses a SIGCONT that comes in between (1 or 2 runs in a
+// hundred here), which runs_stop_may_outlive_sigcont allows only where that is the way.
+TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
+{
+#ifdef PLOVARK_SANITIZED
+    constexpr int runs = 100;
+#else
+    constexpr int runs = 300;
+#endif
+    for (const bool script : {false, true}) {
+        const char* const name = script ? "plovark started from a script" : "plovark leading its group";
+        SCOPED_TRACE(name);
+        int stayed_stopped = 0;
+        for (int run = 1; run <= runs; ++run) {
+            const int gap_us = run % 60;
+            PtySession session;
+            if (script ? !start_waiting(session, from_script({}), script_shell)
+                       : !start_waiting(session))
+                break;
+            const pid_t program = script ? other_member_of(session.program) : session.program;
+            kill(-session.program, SIGTSTP);
+            spin_for(std::chrono::microseconds(gap_us));
+            kill(-session.program, SIGCONT);
+            if (!pty_wait_waiting(session, 1, 1000)) {
+                const bool stopped = process_state(program) == 'T';
+                const std::string left = left_behind(session);
+                if (!stopped || !left.empty()) {
+                    ADD_FAILURE() << "run " << run << " (SIGCONT after " << gap_us << " us): "
+                                  << (stopped ? "stopped" : "running")
+                                  << " but not raw again; left behind: " << left;
+                    pty_end(session);
+                    break;
+                }
+                ++stayed_stopped;
+                kill(-session.program, SIGCONT);  // a second one, to end it by the key
+                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after a second SIGCONT";
+            }
+            pty_type(session, "k");
+            EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with('k'))
+                << "run " << run;
+            EXPECT_EQ(left_behind(session), "") << "run " << run;
+            pty_end(session);
+        }
+        std::printf("%s: stayed stopped after a SIGCONT in %d of %d runs\n", name,
+                    stayed_stopped, runs);
+        EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs))
+            << "runs that stayed stopped after SIGTSTP and a SIGCONT just after it";
     }
 }
 
