@@ -408,7 +408,14 @@ bool terminal_stop_for_background_read()
     if (session.state == untouched) return false;
     sigset_t previous;
     block_session_signals(previous);
-    const bool stopped = !in_foreground() && wait_for_foreground(previous, SIGTTIN, 0);
+    const bool background = !in_foreground();
+    // Still changed: the shell took the terminal back before the stop sent with it was taken
+    // (it saw the script that runs the program stop first). Undone as at that stop.
+    if (background && session.state == changed) {
+        put_found_back();
+        session.state = suspended;
+    }
+    const bool stopped = background && wait_for_foreground(previous, SIGTTIN, 0);
     if (stopped) resume();
     unblock(previous);
     return stopped;
