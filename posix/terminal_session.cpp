@@ -14,27 +14,29 @@ TerminalSession session;
 
 // The session's signals: those whose default action ends the process, the stops and SIGCONT.
 // The handlers run with all of them blocked, and so does the program while it changes the
-// terminal, so that each sees the session whole. SIGPIPE and SIGXFSZ are among them but the
-// runtime ignores both before main, and a signal ignored at start stays ignored.
+// terminal, so that each sees the session whole. SIGPIPE and SIGXFSZ are not among them: the
+// runtime ignores both before main.
 constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-    SIGSYS,
-#ifdef SIGSTKFLT
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGEMT  // macOS and the BSDs: ends a process by default
+    SIGEMT,
+#endif
+#ifdef SIGPOLL  // Linux's SIGIO; the BSDs' SIGIO is ignored by default, and they have no SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT  // Linux
     SIGSTKFLT,
 #endif
-#ifdef SIGPWR
+#ifdef SIGPWR  // Linux
     SIGPWR,
-#endif
-#ifdef SIGIO
-    SIGIO,
 #endif
 };
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 sigset_t session_signals;
 bool handlers_installed = false;
-bool handled[NSIG] = {};  // a handler of ours is installed (the signal was not ignored at start)
+sigset_t handled;  // a handler of ours is installed (the signal was not ignored at start)
 
 // --- The terminal. Everything below runs with the session's signals blocked. ---
 
@@ -54,7 +56,7 @@ bool in_foreground()
 // none can be echoed.
 bool take_change_in_force()
 {
-    const bool read_back = tcgetattr(session.fd, &session.in_force) == 0;
+    const bool read_back = read_terminal_settings(session.fd, session.in_force);
     if (!read_back) session.in_force = session.wanted;
     if (session.key_reports && !session.reports_pushed)
         session.reports_pushed = write_request(key_reports_on);
@@ -75,7 +77,7 @@ void put_found_back()
     if (session.reports_pushed) write_request(key_reports_off);
     session.reports_pushed = false;
     termios now;
-    if (tcgetattr(session.fd, &now) == 0 && same_terminal_settings(now, session.in_force))
+    if (read_terminal_settings(session.fd, now) && same_terminal_settings(now, session.in_force))
         tcsetattr(session.fd, TCSANOW, &session.found);
 }
 
@@ -114,7 +116,7 @@ struct sigaction take_by_default_action(int signal_number)
 // continue after it, so the process goes on at once instead of stopping for good.
 bool stop_by(int signal_number)
 {
-    if (!handled[signal_number]) return false;
+    if (!sigismember(&handled, signal_number)) return false;
     sigset_t pending;
     sigpending(&pending);
     if (sigismember(&pending, SIGCONT)) return true;
@@ -166,9 +168,10 @@ void install(int signal_number, void (*handler)(int))
     if (previous.sa_handler == SIG_IGN)
         sigaction(signal_number, &previous, nullptr);
     else
-        handled[signal_number] = true;
+        sigaddset(&handled, signal_number);
 }
 
+// The real-time range as the C library reports it at run time: it keeps some for itself.
 template <typename Each>
 void for_each_ending_signal(Each each)
 {
@@ -179,26 +182,24 @@ void for_each_ending_signal(Each each)
 #endif
 }
 
-// Once, at the first change: before it there is nothing to put back.
-void install_handlers_once()
+// Blocks the session's signals, `previous` the mask before. The first time, at the first change
+// (before it there is nothing to put back), it also installs the handlers, within that block.
+void block_session_signals(sigset_t& previous)
 {
-    if (handlers_installed) return;
+    if (handlers_installed) {
+        sigprocmask(SIG_BLOCK, &session_signals, &previous);
+        return;
+    }
     sigemptyset(&session_signals);
+    sigemptyset(&handled);
     for_each_ending_signal([](int signal_number) { sigaddset(&session_signals, signal_number); });
     for (int signal_number : stop_signals) sigaddset(&session_signals, signal_number);
     sigaddset(&session_signals, SIGCONT);
-    sigset_t previous;
     sigprocmask(SIG_BLOCK, &session_signals, &previous);
     for_each_ending_signal([](int signal_number) { install(signal_number, on_ending_signal); });
     for (int signal_number : stop_signals) install(signal_number, on_stop_signal);
     install(SIGCONT, on_continue);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
     handlers_installed = true;
-}
-
-void block_session_signals(sigset_t& previous)
-{
-    sigprocmask(SIG_BLOCK, &session_signals, &previous);
 }
 
 void unblock(const sigset_t& previous)
@@ -213,25 +214,38 @@ void terminal_session_open(int fd)
     session.fd = fd;
     session.state = untouched;
     session.reports_pushed = false;
+    session.found_just_read = false;
+}
+
+bool terminal_settings_now(termios& settings)
+{
+    session.found_just_read = false;
+    if (!read_terminal_settings(session.fd, settings)) return false;
+    if (session.state == untouched) {
+        session.found = settings;
+        session.found_just_read = true;
+    }
+    return true;
 }
 
 bool terminal_found_settings(termios& settings)
 {
-    if (session.state != untouched) {
+    const bool just_read = session.found_just_read;
+    session.found_just_read = false;
+    if (session.state != untouched || just_read) {
         settings = session.found;
         return true;
     }
-    return tcgetattr(session.fd, &settings) == 0;
+    return read_terminal_settings(session.fd, settings);
 }
 
 bool terminal_change(const termios& found, const termios& wanted, bool key_reports)
 {
-    install_handlers_once();
     sigset_t previous;
     block_session_signals(previous);
     // With SIGTTOU ignored the kernel lets a background process change the terminal; wait as a
     // read would have to, stopped by SIGTTIN, or give up.
-    if (!handled[SIGTTOU]) {
+    if (!sigismember(&handled, SIGTTOU)) {
         while (!in_foreground()) {
             if (!stop_by(SIGTTIN)) {
                 unblock(previous);

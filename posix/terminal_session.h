@@ -28,6 +28,7 @@ struct TerminalSession {
     termios in_force{};   // the change as the terminal took it, read back
     bool key_reports = false;      // the change asks for key reports
     bool reports_pushed = false;   // the terminal holds our request for key reports
+    bool found_just_read = false;  // `found` was read by terminal_settings_now, nothing since
     // Read and written only with the session's signals blocked, by the program or a handler.
     volatile std::sig_atomic_t state = untouched;
 };
@@ -35,7 +36,12 @@ struct TerminalSession {
 // Starts looking after the terminal open on `fd`; `fd` should not block on writes.
 void terminal_session_open(int fd);
 
-// The settings any change is made from: those in force now, or the ones found before the change.
+// The settings in force now. Read while the terminal is untouched, they are also what the next
+// terminal_found_settings gives, so that a mode read just before a change costs no second read.
+bool terminal_settings_now(termios& settings);
+
+// The settings any change is made from: those in force now (or as terminal_settings_now read
+// them just before), or the ones found before the change.
 bool terminal_found_settings(termios& settings);
 
 // Puts `wanted` in force without discarding typed input, asking for key reports when

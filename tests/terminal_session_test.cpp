@@ -342,7 +342,7 @@ TEST(TerminalSession, OtherFatalSignalsRestoreAndEndTheProgramByThatSignal)
 {
     for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
                               SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
-                              SIGRTMIN, SIGRTMAX}) {
+                              program_sigrtmin(), program_sigrtmax()}) {
         SCOPED_TRACE(ended_by(signal_number));
         PtySession session;
         if (!start_waiting(session)) continue;
