@@ -3,7 +3,7 @@
 // "CONIN$" is /dev/tty. The input mode word maps onto termios: processed input is ISIG (and
 // IXON), line input is ICANON (with IEXTEN and the input translations), echo is ECHO. Mode 0 is
 // raw input, one byte at a time, whatever the terminal was set to before; the mode word read for
-// the settings as found puts exactly those back (terminal_session.h). ReadConsoleInputA reads
+// the settings as found puts back the settings to come back to (terminal_session.h). ReadConsoleInputA reads
 // the terminal a byte at a time and only as far as the key being decoded, so whatever was typed
 // after it stays in the terminal; each key gives a press record and then a release record, as
 // a terminal sends no releases (unless asked to, which the layer does not do).
@@ -50,31 +50,29 @@ DWORD mode_of(const termios& settings)
     return mode;
 }
 
-// `base` with the groups the mode word leaves out switched off. A group the word keeps stays as
-// in `base`.
-termios settings_for(const termios& base, DWORD mode)
+// The change that gives the groups the mode word leaves out switched off, and those it keeps on.
+TerminalChange change_for(DWORD mode)
 {
-    termios settings = base;
+    TerminalChange change;
     if (mode & ENABLE_PROCESSED_INPUT) {
-        settings.c_lflag |= ISIG;
+        change.local_on |= ISIG;
     } else {
-        settings.c_lflag &= ~ISIG;   // Ctrl+C, Ctrl+\ and Ctrl+Z arrive as keys
-        settings.c_iflag &= ~IXON;   // and so do Ctrl+S and Ctrl+Q
+        change.local_off |= ISIG;   // Ctrl+C, Ctrl+\ and Ctrl+Z arrive as keys
+        change.input_off |= IXON;   // and so do Ctrl+S and Ctrl+Q
     }
     if (mode & ENABLE_LINE_INPUT) {
-        settings.c_lflag |= ICANON;
+        change.local_on |= ICANON;
     } else {
-        settings.c_lflag &= ~(ICANON | IEXTEN);  // no line editing, Ctrl+V is a key
+        change.local_off |= ICANON | IEXTEN;  // no line editing, Ctrl+V is a key
         // Bytes arrive as typed: Enter as 13, and no byte stripped to 7 bits or marked.
-        settings.c_iflag &= ~(ICRNL | INLCR | IGNCR | ISTRIP | PARMRK);
-        settings.c_cc[VMIN] = 1;
-        settings.c_cc[VTIME] = 0;
+        change.input_off |= ICRNL | INLCR | IGNCR | ISTRIP | PARMRK;
+        change.byte_at_a_time = true;
     }
     if (mode & ENABLE_ECHO_INPUT)
-        settings.c_lflag |= ECHO;
+        change.local_on |= ECHO;
     else
-        settings.c_lflag &= ~ECHO;
-    return settings;
+        change.local_off |= ECHO;
+    return change;
 }
 
 std::uint64_t monotonic_us()
@@ -201,7 +199,7 @@ BOOL SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
         return TRUE;
     }
     const bool key_reports = !(dwMode & ENABLE_LINE_INPUT);
-    return terminal_change(found, settings_for(found, dwMode), key_reports) ? TRUE : FALSE;
+    return terminal_change(found, change_for(dwMode), key_reports) ? TRUE : FALSE;
 }
 
 BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,

@@ -46,6 +46,9 @@ bool write_request(const TerminalRequest& request)
     return write_all(session.fd, request.bytes.data(), request.size);
 }
 
+// Whether the process is in the terminal's foreground, as the terminal says; the handling and
+// blocking of SIGTTOU say nothing of it. A terminal that cannot say (hung up, no longer the
+// controlling one) counts as the foreground: what is done to it then fails or harms no one.
 bool in_foreground()
 {
     const pid_t foreground = tcgetpgrp(session.fd);
@@ -70,22 +73,38 @@ bool put_change_in_force()
     return take_change_in_force();
 }
 
-// Puts back what was found, unless another program has changed the terminal since.
+// Puts back the settings to come back to, unless another program has changed the terminal
+// since. From the background nothing: the terminal is the shell's, and the top of its key
+// report stack may be the shell's own by then. Key reports still asked for are taken back
+// once the process is in front again.
 void put_found_back()
 {
+    if (!in_foreground()) return;
     // Reports are taken back while the input is still raw, so that none lands in cooked input.
     if (session.reports_pushed) write_request(key_reports_off);
     session.reports_pushed = false;
     termios now;
     if (read_terminal_settings(session.fd, now) && same_terminal_settings(now, session.in_force))
-        tcsetattr(session.fd, TCSANOW, &session.found);
+        tcsetattr(session.fd, TCSANOW, &session.back_to);
 }
 
-// Continuing: the change comes back only in the foreground; in the background it waits for the
-// next SIGCONT (fg) and leaves the terminal to the shell.
+// Continuing: in the foreground the change comes back. A terminal that no longer holds it (set
+// back at the stop, by us or by a shell after a SIGSTOP, or changed by stty meanwhile) holds
+// what the user wants back at the end: the change is made again from that. Key reports still
+// asked for (a SIGSTOP leaves them) are not asked for twice. In the background nothing is
+// touched; the next SIGCONT (fg) brings the change back.
 void resume()
 {
-    if (session.state == suspended && in_foreground()) put_change_in_force();
+    if (session.state == untouched || !in_foreground()) return;
+    termios now;
+    const bool read = read_terminal_settings(session.fd, now);
+    const bool ours = read && same_terminal_settings(now, session.in_force);
+    if (session.state == changed && (ours || !read)) return;
+    if (read && !ours) {
+        session.back_to = now;
+        session.wanted = changed_settings(now, session.change);
+    }
+    put_change_in_force();
 }
 
 // Takes `signal_number`'s default action and returns if that lets the process go on (a stop,
@@ -207,6 +226,20 @@ void unblock(const sigset_t& previous)
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// Waits, stopped, until the process is in the terminal's foreground, as a change from the
+// background would have the kernel stop it: by SIGTTOU, or SIGTTIN when SIGTTOU is ignored,
+// each let through for its stop however the process found it blocked. False when it cannot
+// stop (both ignored, or the process group orphaned).
+bool wait_for_foreground(sigset_t& previous)
+{
+    while (!in_foreground()) {
+        if (!stop_by(SIGTTOU) && !stop_by(SIGTTIN)) return false;
+        unblock(previous);  // the SIGCONT that continued the process
+        block_session_signals(previous);
+    }
+    return true;
+}
+
 }  // namespace
 
 void terminal_session_open(int fd)
@@ -239,22 +272,28 @@ bool terminal_found_settings(termios& settings)
     return read_terminal_settings(session.fd, settings);
 }
 
-bool terminal_change(const termios& found, const termios& wanted, bool key_reports)
+termios changed_settings(const termios& from, const TerminalChange& change)
+{
+    termios settings = from;
+    settings.c_iflag = (settings.c_iflag & ~change.input_off) | change.input_on;
+    settings.c_lflag = (settings.c_lflag & ~change.local_off) | change.local_on;
+    if (change.byte_at_a_time) {
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+    }
+    return settings;
+}
+
+bool terminal_change(const termios& found, const TerminalChange& change, bool key_reports)
 {
     sigset_t previous;
     block_session_signals(previous);
-    // With SIGTTOU ignored the kernel lets a background process change the terminal; wait as a
-    // read would have to, stopped by SIGTTIN, or give up.
-    if (!sigismember(&handled, SIGTTOU)) {
-        while (!in_foreground()) {
-            if (!stop_by(SIGTTIN)) {
-                unblock(previous);
-                return false;
-            }
-            unblock(previous);  // the SIGCONT that continued the process
-            block_session_signals(previous);
-        }
+    if (!wait_for_foreground(previous)) {
+        unblock(previous);
+        return false;
     }
+    const termios& from = session.state == untouched ? found : session.back_to;
+    const termios wanted = changed_settings(from, change);
     // Already in force: a second change to the same settings, by a caller whose saved mode is
     // the raw one itself, must not put back a change another program has undone.
     if (session.state == changed && same_terminal_settings(wanted, session.wanted)) {
@@ -262,25 +301,12 @@ bool terminal_change(const termios& found, const termios& wanted, bool key_repor
         unblock(previous);
         return took;
     }
-    if (session.state == untouched) session.found = found;
+    if (session.state == untouched) session.found = session.back_to = found;
+    session.change = change;
     session.wanted = wanted;
-    session.in_force = wanted;
     session.key_reports = key_reports;
-    session.state = changed;  // first, so that a stop during the change puts the found back
-    // From the background the kernel answers the change with SIGTTOU, whose handler stops the
-    // process until it is continued in the foreground; the call then runs again. So the call is
-    // made with the signals let through, with the state already saying what a handler must put
-    // back: SIGTERM must be able to end a job stopped here, as kill %1 does.
-    sigset_t blocked;
-    sigprocmask(SIG_SETMASK, &previous, &blocked);
-    const bool applied = tcsetattr(session.fd, TCSANOW, &wanted) == 0;
-    sigprocmask(SIG_SETMASK, &blocked, nullptr);
-    bool took = false;
-    if (!applied && session.state == changed)
-        session.state = untouched;  // not even tried: an orphaned background process, say
-    else if (session.state == changed)
-        took = take_change_in_force();
-    // Otherwise stopped and continued in the background: the change comes back with fg.
+    // Made with the signals blocked, so that a stop arriving meanwhile finds it whole.
+    const bool took = put_change_in_force();
     unblock(previous);
     return took;
 }

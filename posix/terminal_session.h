@@ -3,17 +3,34 @@
 // A change saves the settings as found, puts the new ones in force and, for key reading, asks
 // the terminal for key reports (keyboard_requests.h). Every way out, the normal return, a
 // signal that ends the process and a stop, goes through the same restore: it takes the key
-// reports back and writes the found settings back by value, unless someone else has changed
-// the terminal since, which it then leaves as it is.
+// reports back and writes back by value the settings to come back to (as found, or as the
+// terminal held them on continuing), unless someone else has changed the terminal since, which
+// it then leaves as it is.
 //
 // Job control works as for any full-screen program: a stop (SIGTSTP, SIGTTIN, SIGTTOU) restores
-// and stops; on continuing, the change is made again only if plovark is in the terminal's
-// foreground process group; a change asked for from the background first stops the process.
+// and stops. On continuing in the foreground the change is made again, from what the terminal
+// holds then if that is no longer the change (a stty run meanwhile, a shell's own settings put
+// back at a SIGSTOP): those are then the settings to come back to. The foreground is the one
+// the terminal names (tcgetpgrp): from the background nothing is changed or written, and a
+// change asked for there first stops the process, or gives up if it cannot stop.
 #pragma once
 
 #include <csignal>
 
 #include <termios.h>
+
+// A change of the terminal's settings as the flags it turns off and on, so that it can be made
+// again from whatever settings the terminal holds.
+struct TerminalChange {
+    tcflag_t input_off = 0;  // c_iflag
+    tcflag_t input_on = 0;
+    tcflag_t local_off = 0;  // c_lflag
+    tcflag_t local_on = 0;
+    bool byte_at_a_time = false;  // VMIN 1, VTIME 0
+};
+
+// `from` with `change` made. Async-signal-safe.
+termios changed_settings(const termios& from, const TerminalChange& change);
 
 enum SessionState : int {
     untouched,  // the terminal is as found
@@ -24,7 +41,9 @@ enum SessionState : int {
 struct TerminalSession {
     int fd = -1;
     termios found{};      // as found before the first change
-    termios wanted{};     // the change asked for
+    termios back_to{};    // to come back to: as found, or as the terminal held them on continuing
+    TerminalChange change{};  // the change asked for
+    termios wanted{};     // the change made from back_to
     termios in_force{};   // the change as the terminal took it, read back
     bool key_reports = false;      // the change asks for key reports
     bool reports_pushed = false;   // the terminal holds our request for key reports
@@ -40,14 +59,15 @@ void terminal_session_open(int fd);
 // terminal_found_settings gives, so that a mode read just before a change costs no second read.
 bool terminal_settings_now(termios& settings);
 
-// The settings any change is made from: those in force now (or as terminal_settings_now read
-// them just before), or the ones found before the change.
+// The settings a caller's change starts from: those in force now (or as terminal_settings_now
+// read them just before), or the ones found before the change.
 bool terminal_found_settings(termios& settings);
 
-// Puts `wanted` in force without discarding typed input, asking for key reports when
-// `key_reports`; `found` is what terminal_found_settings gave. True when the terminal took
-// every part. From the background it stops first, and gives up if it cannot stop.
-bool terminal_change(const termios& found, const termios& wanted, bool key_reports);
+// Puts `change` in force, made from the settings to come back to (`found`, what
+// terminal_found_settings gave, at the first change), without discarding typed input, asking
+// for key reports when `key_reports`. True when the terminal took every part. From the
+// background it stops first, and gives up if it cannot stop.
+bool terminal_change(const termios& found, const TerminalChange& change, bool key_reports);
 
 // The way back, also taken by the signal handlers. Does nothing when nothing is changed.
 void terminal_restore();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The manual page must render with man and pass groff's warnings check without a word.
+# The manual page must render with man and pass groff's warnings check without a word, have the
+# sections a user looks for, and name the version in its header.
 set -u
-page=${1:?usage: check_manual.sh plovark.1}
+page=${1:?usage: check_manual.sh plovark.1 VERSION}
+version=${2:?usage: check_manual.sh plovark.1 VERSION}
 failed=0
 for tool in groff man; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool not found (apt-get install groff-base man-db)"; exit 1; }
@@ -13,8 +15,14 @@ warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1) || failed=1
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/tmp/plovark-man-stderr.$$) || failed=1
 errors=$(cat /tmp/plovark-man-stderr.$$); rm -f /tmp/plovark-man-stderr.$$
 [ -z "$errors" ] || { echo "FAIL: man -l:"; echo "$errors"; failed=1; }
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" TERMINAL; do
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" TERMINAL ENVIRONMENT FILES "SEE ALSO"; do
     grep -q "^$section" <<<"$rendered" || { echo "FAIL: no $section section"; failed=1; }
 done
+for text in /dev/tty "stty(1)" "termios(3)" "tty(4)"; do
+    grep -qF "$text" <<<"$rendered" || { echo "FAIL: $text is not named"; failed=1; }
+done
+# man shows the header's fourth field at the foot of the page.
+tail -n 1 <<<"$rendered" | grep -qF "plovark $version" ||
+    { echo "FAIL: the page does not name version $version: $(tail -n 1 <<<"$rendered")"; failed=1; }
 [ $failed -eq 0 ] && echo "PASS: $page renders cleanly ($(wc -l <<<"$rendered") lines)"
 exit $failed

@@ -285,6 +285,8 @@ TEST(EndToEnd, KittyKeyboardReportsGiveTheWindowsCodes)
         {"[99;5u", 3},                            // Ctrl+c
         {"[27u", 27},                             // Esc
         {"[57376u" "w", 'w'},                     // F13 has no scan code: no key
+        {"\x1b[97;1:3u" "v", 'v'},                    // a release is no key press
+        {"\x1b[1;1:3A\x1b[27;1:3u" "u", 'u'},         // nor the release of Up or Esc
     };
     for (const auto& c : cases) {
         const Outcome run = run_with_keys(c.keys);

@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and runs the installed program on a pseudo-terminal.
+# Installs stripped into a temporary prefix, as the README says (cmake --install --strip), checks
+# what lands where, and runs the installed program on a pseudo-terminal.
 set -u
-build=${1:?usage: install_test.sh BUILD_DIR END_TO_END_TESTS}
-end_to_end=${2:?usage: install_test.sh BUILD_DIR END_TO_END_TESTS}
+usage="usage: install_test.sh BUILD_DIR BUILT_PROGRAM STRIP VERSION PTY_SMOKE"
+build=${1:?$usage}
+built=${2:?$usage}
+strip=${3:?$usage}
+version=${4:?$usage}
+pty_smoke=${5:?$usage}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
-for file in bin/plovark share/man/man1/plovark.1; do
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+files=(bin/plovark share/man/man1/plovark.1.gz share/doc/plovark/copyright share/doc/plovark/changelog.gz)
+for file in "${files[@]}"; do
     [ -f "$prefix/$file" ] || { echo "FAIL: $file not installed"; exit 1; }
 done
 [ -x "$prefix/bin/plovark" ] || { echo "FAIL: bin/plovark is not executable"; exit 1; }
-PLOVARK_UNDER_TEST="$prefix/bin/plovark" "$end_to_end" \
-    --gtest_filter='EndToEnd.ExitsWithTheKeysCodeAndRestoresTheTerminal' --gtest_brief=1 ||
-    { echo "FAIL: the installed program"; exit 1; }
-echo "PASS: installed bin/plovark and share/man/man1/plovark.1, and the installed program runs"
+
+# Stripped: the same size as a stripped copy of the built program.
+"$strip" -o "$prefix/stripped" "$built" || { echo "FAIL: $strip cannot strip $built"; exit 1; }
+installed_size=$(wc -c <"$prefix/bin/plovark")
+stripped_size=$(wc -c <"$prefix/stripped")
+[ "$installed_size" -eq "$stripped_size" ] ||
+    { echo "FAIL: bin/plovark is $installed_size bytes, stripped it is $stripped_size"; exit 1; }
+
+header=$(gzip -dc "$prefix/share/man/man1/plovark.1.gz" | sed -n '/^\.TH /{p;q;}')
+grep -qF "\"plovark $version\"" <<<"$header" ||
+    { echo "FAIL: the manual page's header does not name version $version: $header"; exit 1; }
+
+"$pty_smoke" "$prefix/bin/plovark" || { echo "FAIL: the installed program"; exit 1; }
+echo "PASS: installed ${files[*]}; bin/plovark stripped, $installed_size bytes (built: $(wc -c <"$built")); the installed program runs"

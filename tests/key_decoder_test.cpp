@@ -1,6 +1,9 @@
 // The terminal byte decoder: what each sequence becomes, what is dropped, and the ESC wait.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -178,6 +181,17 @@ const Case keys[] = {
     {"\x1bOm", {0x4A, 0, '-'}, '-'},
     {"\x1bOo", {0x35, E, '/'}, '/'},
     {"\x1bOp", {0x52, 0, '0'}, '0'},
+    {"\x1bOl", {0x4E, 0, '+'}, '+'},             // Linux console's keypad +
+    {"\x1bOn", {0x53, 0, '.'}, '.'},
+    {"\x1bOX", {0x59, 0, '='}, '='},
+    {"\x1bOI", {0x0F, 0, 9}, 9},                 // keypad Tab
+    {"\x1bOq", {0x4F, 0, '1'}, '1'},
+    {"\x1bOr", {0x50, 0, '2'}, '2'},
+    {"\x1bOs", {0x51, 0, '3'}, '3'},
+    {"\x1bOt", {0x4B, 0, '4'}, '4'},
+    {"\x1bOu", {0x4C, 0, '5'}, '5'},
+    {"\x1bOv", {0x4D, 0, '6'}, '6'},
+    {"\x1bOw", {0x47, 0, '7'}, '7'},
     {"\x1bOx", {0x48, 0, '8'}, '8'},
     {"\x1bOy", {0x49, 0, '9'}, '9'},
     // rxvt's modified keys
@@ -185,7 +199,12 @@ const Case keys[] = {
     {"\x1b[3$", {0x53, E | S, 0}, 224},
     {"\x1b[5@", {0x49, E | C | S, 0}, 224},
     {"\x1b[a", {0x48, E | S, 0}, 224},
+    {"\x1bOa", {0x48, E | C, 0}, 224},
+    {"\x1bOb", {0x50, E | C, 0}, 224},
+    {"\x1bOc", {0x4D, E | C, 0}, 224},
     {"\x1bOd", {0x4B, E | C, 0}, 224},
+    // the longest parameter run the decoder keeps: Ctrl+Up with leading zeros
+    {"\x1b[" + std::string(max_sequence_bytes - 3, '0') + "1;5A", {0x48, E | C, 0}, 224},
     // characters beyond ASCII: code page 437, '?' where it has none, Latin-1 for non-UTF-8
     {"\xc3\xa9", {0, 0, 130}, 130},
     {"\xce\xb1", {0, 0, 224}, 224},
@@ -216,7 +235,7 @@ TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
 }
 
 // Each input ends in "x": whatever comes before it must yield nothing and leave "x" intact.
-const char* const dropped[] = {
+const std::string dropped[] = {
     "\x1b[I",                    // focus in
     "\x1b[O",                    // focus out
     "\x1b[<0;10;20M",            // SGR mouse press
@@ -234,15 +253,116 @@ const char* const dropped[] = {
     "\x1b[u",                    // unknown final
     "\x1bOz",                    // unknown SS3 final
     "\x1b[[Z",                   // not a Linux console function key
+    // one byte past the longest parameter run kept: dropped whole, though a key by its numbers
+    "\x1b[" + std::string(max_sequence_bytes - 2, '0') + "1;5A",
 };
 
 TEST(KeyDecoder, DropsSequencesThatAreNoKey)
 {
-    for (const char* bytes : dropped) {
+    for (const std::string& bytes : dropped) {
         SCOPED_TRACE(testing::PrintToString(bytes));
-        const std::vector<Press> presses = decode(std::string(bytes) + "x");
+        const std::vector<Press> presses = decode(bytes + "x");
         EXPECT_EQ(presses, (std::vector<Press>{{0x2D, 0, 'x'}}));
-        EXPECT_EQ(decode(std::string(bytes) + "x", 1), presses);
+        EXPECT_EQ(decode(bytes + "x", 1), presses);
+    }
+}
+
+// Code page 437's upper half as the C library's converter has it (iconv -f CP437 -t UTF-8): the
+// UTF-8 of each byte 0x80-0xFF, or "" with `failure` saying why there is none.
+std::vector<std::string> cp437_upper_by_iconv(std::string& failure)
+{
+    const iconv_t converter = iconv_open("UTF-8", "CP437");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        failure = "the C library's iconv has no CP437 converter: " + std::string(strerror(errno));
+        return {};
+    }
+    std::vector<std::string> upper;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        char in = static_cast<char>(byte);
+        char out[8];
+        char* in_at = &in;
+        char* out_at = out;
+        std::size_t in_left = 1, out_left = sizeof out;
+        if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1)) {
+            failure = "iconv cannot convert CP437 byte " + std::to_string(byte);
+            upper.clear();
+            break;
+        }
+        upper.emplace_back(out, sizeof out - out_left);
+    }
+    iconv_close(converter);
+    return upper;
+}
+
+const std::vector<std::string>& cp437_upper()
+{
+    static std::string failure;
+    static const std::vector<std::string> upper = cp437_upper_by_iconv(failure);
+    EXPECT_EQ(upper.size(), 128u) << failure;
+    return upper;
+}
+
+// The code page 437 byte of the character `utf8` encodes, by iconv's table; '?' when it has none.
+int cp437_byte_of(const std::string& utf8)
+{
+    const std::vector<std::string>& upper = cp437_upper();
+    for (std::size_t i = 0; i < upper.size(); ++i)
+        if (upper[i] == utf8) return static_cast<int>(0x80 + i);
+    return '?';
+}
+
+std::string latin1_as_utf8(unsigned char byte)
+{
+    return {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+}
+
+TEST(KeyDecoder, EveryCharacterOfCodePage437sUpperHalfGivesItsByte)
+{
+    const std::vector<std::string>& upper = cp437_upper();
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(upper[i]));
+        const int byte = static_cast<int>(0x80 + i);
+        EXPECT_EQ(decode(upper[i]), (std::vector<Press>{{0, 0, byte}}));
+        EXPECT_EQ(decode(upper[i]).front().code, byte);
+    }
+}
+
+// Each byte 0x80-0xFF as the first of a character, followed by second bytes at the limits of
+// the continuation range: one character when the pair is well-formed UTF-8 (the Unicode
+// standard's table of well-formed byte sequences, with 0x80 for any later byte), else the first
+// byte alone as Latin-1, the second starting the next key. Overlong forms (C0, C1, E0 80-9F,
+// F0 80-8F), surrogates (ED A0-BF) and code points past U+10FFFF (F4 90-BF, F5-FF) are not UTF-8.
+TEST(KeyDecoder, Utf8LeadBytesAcrossTheirRangesAndOverlongForms)
+{
+    struct Lead {
+        int first, last;        // lead bytes
+        int length;             // of the whole character
+        int second_low, second_high;  // what the second byte may be
+    };
+    constexpr Lead well_formed[] = {
+        {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+        {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+        {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+    };
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int second : {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF}) {
+            int length = 1;
+            for (const Lead& range : well_formed)
+                if (lead >= range.first && lead <= range.last && second >= range.second_low &&
+                    second <= range.second_high)
+                    length = range.length;
+            std::string bytes{static_cast<char>(lead), static_cast<char>(second)};
+            if (length > 2) bytes += std::string(static_cast<std::size_t>(length - 2), '\x80');
+            SCOPED_TRACE(testing::PrintToString(bytes));
+            const int expected = length == 1 ? cp437_byte_of(latin1_as_utf8(static_cast<unsigned char>(lead)))
+                                             : cp437_byte_of(bytes);
+            KeyDecoder decoder;
+            const DecodeResult result = decode_key(
+                decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+            EXPECT_EQ(result.status, DecodeStatus::key);
+            EXPECT_EQ(result.consumed, static_cast<std::size_t>(length));
+            EXPECT_EQ(press_of(result.key), (Press{0, 0, expected}));
+        }
     }
 }
 
@@ -264,6 +384,8 @@ TEST(KeyDecoder, ByteThatCutsASequenceShortStartsTheNextKey)
     EXPECT_EQ(decode("\xe9x"), (std::vector<Press>{{0, 0, 130}, {0x2D, 0, 'x'}}));
     // ESC ESC ESC: Alt+Esc, then a fresh Esc
     EXPECT_EQ(decode("\x1b\x1b\x1b"), (std::vector<Press>{{0x01, A, 27}, {0x01, 0, 27}}));
+    // CSI with a parameter cut by ESC: dropped, the ESC is the Esc key once the wait runs out
+    EXPECT_EQ(decode("\x1b[1\x1b"), (std::vector<Press>{{0x01, 0, 27}}));
 }
 
 TEST(KeyDecoder, StopsAtTheFirstKeyAndLeavesTheRest)
@@ -309,6 +431,12 @@ TEST(KeyDecoder, EscFollowedByAByteAfterTheWaitIsEscThenThatKey)
               (std::vector<Press>{{0x01, 0, 27}, {0x1A, 0, '['}}));
     EXPECT_EQ(decode_timed({{'\x1b', 100}, {'[', 101}, {'A', 101 + esc_wait_ms}}),
               (std::vector<Press>{{0x1A, A, '['}, {0x1E, S, 'A'}}));
+    // a sequence with parameters that never ends is dropped whole; what comes after the wait
+    // is a key of its own
+    EXPECT_EQ(decode_timed({{'\x1b', 100}, {'[', 100}, {'1', 100}, {'x', 100 + esc_wait_ms}}),
+              (std::vector<Press>{{0x2D, 0, 'x'}}));
+    EXPECT_EQ(decode_timed({{'\x1b', 100}, {'[', 100}, {'1', 100}, {'\x1b', 100 + esc_wait_ms}}),
+              (std::vector<Press>{{0x01, 0, 27}}));
 }
 
 // CSI M is st's Ctrl+Delete unless the three bytes of an X10 mouse report (each 0x20 or above)

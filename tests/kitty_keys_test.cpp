@@ -100,16 +100,34 @@ const Case cases[] = {
     {"\x1b[57360;129u", 0x45, E | NUM, 0, none},
     {"\x1b[57359u", 0x46, 0, 0, none},
     {"\x1b[57361u", 0x37, E, 0, none},              // Print Screen
-    // keypad: its own scan codes, enhanced only for Enter and /
+    // keypad: its own scan codes, enhanced only for Enter and /; every key of the protocol's
+    // keypad range (57399-57427) at least once
     {"\x1b[57419u", 0x48, 0, 0, 0},                 // keypad 8, Num Lock off
     {"\x1b[57419;2u", 0x48, S, 0, none},
     {"\x1b[57419;5u", 0x48, C, 0, 0},
     {"\x1b[57419;3u", 0x48, A, 0, none},
+    {"\x1b[57417u", 0x4B, 0, 0, 0},                 // keypad Left
+    {"\x1b[57418u", 0x4D, 0, 0, 0},                 // keypad Right
+    {"\x1b[57420u", 0x50, 0, 0, 0},                 // keypad Down
+    {"\x1b[57421u", 0x49, 0, 0, 0},                 // keypad Page Up
+    {"\x1b[57422u", 0x51, 0, 0, 0},                 // keypad Page Down
     {"\x1b[57423u", 0x47, 0, 0, 0},                 // keypad Home
+    {"\x1b[57424u", 0x4F, 0, 0, 0},                 // keypad End
+    {"\x1b[57425u", 0x52, 0, 0, 0},                 // keypad Insert
+    {"\x1b[57426u", 0x53, 0, 0, 0},                 // keypad Delete
     {"\x1b[57427u", 0x4C, 0, 0, none},              // keypad Begin
     {"\x1b[57407;129u", 0x48, NUM, '8', '8'},       // keypad 8, Num Lock on
     {"\x1b[57399;129;48u", 0x52, NUM, '0', '0'},
+    {"\x1b[57400;129u", 0x4F, NUM, '1', '1'},
+    {"\x1b[57401;129u", 0x50, NUM, '2', '2'},
+    {"\x1b[57402;129u", 0x51, NUM, '3', '3'},
+    {"\x1b[57403;129u", 0x4B, NUM, '4', '4'},
+    {"\x1b[57404;129u", 0x4C, NUM, '5', '5'},
+    {"\x1b[57405;129u", 0x4D, NUM, '6', '6'},
+    {"\x1b[57406;129u", 0x47, NUM, '7', '7'},
+    {"\x1b[57408;129u", 0x49, NUM, '9', '9'},
     {"\x1b[57409u", 0x53, 0, '.', '.'},
+    {"\x1b[57416;129u", 0x53, NUM, ',', ','},       // keypad separator
     {"\x1b[57410u", 0x35, E, '/', '/'},
     {"\x1b[57411u", 0x37, 0, '*', '*'},
     {"\x1b[57412u", 0x4A, 0, '-', '-'},

@@ -50,7 +50,9 @@ bool send_report(int fd, pid_t pid, int status, const rusage& usage = {})
 {
     signal(SIGHUP, SIG_DFL);
     signal(SIGTTOU, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &original_mask, nullptr);
+    sigset_t mask = original_mask;
+    for (int signal_number : options.blocked_signals) sigaddset(&mask, signal_number);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
     if (!options.stdin_path.empty()) {
         const int fd = open(options.stdin_path.c_str(), O_RDONLY);
@@ -120,6 +122,18 @@ void report_unread(int report)
     char request = 0;
     if (!read_all(requests, &request, 1)) _exit(120);
     if (options.session_leader) {
+        // In the background of its own session: another group takes the terminal, and the
+        // program's group, whose leader's parent is outside the session, is orphaned.
+        if (options.background) {
+            const pid_t front = fork();
+            if (front == 0) {
+                setpgid(0, 0);
+                pause();  // until the terminal's hang-up at the program's end
+                _exit(0);
+            }
+            if (front < 0 || setpgid(front, front) != 0 || tcsetpgrp(STDIN_FILENO, front) != 0)
+                _exit(126);
+        }
         send_report(report, getpid(), -1);
         sigset_t mask;
         sigprocmask(SIG_SETMASK, nullptr, &mask);

@@ -20,12 +20,14 @@ struct PtyOptions {
     std::string stdin_path;              // standard input from this file instead of the terminal
     std::string stdout_path;             // standard output to this file instead of the terminal
     std::vector<int> ignored_signals;    // ignored when the program starts
+    std::vector<int> blocked_signals;    // blocked when the program starts
     std::vector<int> closed_fds;         // closed when the program starts (`>&-`)
     rlim_t file_size_limit = RLIM_INFINITY;  // `ulimit -f`, in bytes
     void (*stty)(termios&) = nullptr;    // changes the terminal's settings before the start
     bool background = false;  // started outside the terminal's foreground process group (`&`)
     bool shell = false;       // the leader takes the terminal back when the job stops
-    bool session_leader = false;  // the program itself leads the session (xterm -e, ssh -t)
+    bool session_leader = false;  // the program itself leads the session (xterm -e, ssh -t);
+                                  // with `background`, an orphaned process group
 };
 
 struct PtyReport {

@@ -6,10 +6,12 @@
 set -u
 program=${1:?usage: suite_against.sh PROGRAM END_TO_END_TESTS [SIGNAL_RANGE]}
 suite=${2:?usage: suite_against.sh PROGRAM END_TO_END_TESTS [SIGNAL_RANGE]}
-if [ ! -x "$program" ]; then
-    echo "SKIP: $program is not built (scripts/run-tests builds it)"
-    exit 77
-fi
+for binary in "$program" "$suite" ${3:+"$3"}; do
+    if [ ! -x "$binary" ]; then
+        echo "FAIL: $binary is not built (scripts/run-tests builds it)"
+        exit 1
+    fi
+done
 if [ -n "${3:-}" ]; then
     range=$("$3") || { echo "FAIL: $3 printed no signal range"; exit 1; }
     export PLOVARK_SIGRTMIN=${range% *} PLOVARK_SIGRTMAX=${range#* }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "key_decoder.h"
 #include "program_runs.h"
@@ -136,6 +137,47 @@ TEST(TerminalFaults, SequenceDribblingInByteByByteIsStillOneKey)
         return;
     }
     FAIL() << "this machine never kept a 10 ms pace between bytes";
+}
+
+// A sequence that never completes, then a pause well past the wait, then more keys: what was
+// kept of it is dropped or taken as it stands, a byte that cut it short is held for the next
+// key, and the wait for a later sequence is timed afresh: the decoder's clock adds up the
+// waits over every read.
+TEST(TerminalFaults, SequenceThatNeverCompletesGivesWayToTheKeysAfterIt)
+{
+    const auto pause = std::chrono::milliseconds(3 * esc_wait_ms);
+    const struct {
+        std::vector<std::string> pieces;  // typed with a pause before each but the first
+        int code;
+        std::string left;
+    } cases[] = {
+        {{"\x1b[1", "x"}, 'x', ""},              // dropped; the key after the pause is read
+        {{"\x1b[1", "xy"}, 'x', "y"},
+        {{"\x1b[1", "\x1b"}, 27, ""},            // a second wait, timed from the first one's end
+        {{"\x1b[1", "\x1b[1;", "z"}, 'z', ""},    // and a third
+        {{"\x1b[1\x1b"}, 27, ""},                // the ESC that cut it short is the Esc key
+        {{"\x1b[1\x1b", "y"}, 27, "y"},
+        {{"\x1b[1\x1bq"}, 'q', ""},              // or begins Alt+q
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pieces));
+        PtySession session;
+        if (!pty_start(session, binary)) {
+            ADD_FAILURE() << "could not start the program";
+            continue;
+        }
+        EXPECT_TRUE(pty_wait_raw(session));
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            if (i > 0) std::this_thread::sleep_for(pause);
+            pty_type(session, c.pieces[i]);
+        }
+        EXPECT_TRUE(pty_wait_exit(session, 2000)) << "still waiting";
+        EXPECT_EQ(status_text(session.wait_status), status_text(W_EXITCODE(c.code, 0)));
+        termios after{};
+        EXPECT_TRUE(pty_settings(session, after));
+        EXPECT_TRUE(same_terminal_settings(after, session.initial));
+        EXPECT_EQ(pty_unread(session), c.left);
+    }
 }
 
 TEST(TerminalFaults, BrokenAndUnusualBytesGiveCodesAndLeaveTheRest)

@@ -2,6 +2,7 @@
 // keys, signals, job control, a second copy, closed or stalled output.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,11 +10,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "key_decoder.h"
+#include "proc_status.h"
 #include "program_runs.h"
 #include "pty_session.h"
 
@@ -34,10 +39,21 @@ std::string stopped_by(int signal_number)
     return status_text(W_STOPCODE(signal_number));
 }
 
-// Starts the program and waits until it waits for a key.
-bool start_waiting(PtySession& session, const PtyOptions& options = {})
+// The job as a script runs it (sh -c 'plovark; exit $?'): the shell leads the process group
+// and plovark, its child, is a member that is not the group's leader.
+PtyOptions from_script(PtyOptions options)
 {
-    if (!pty_start(session, binary, options)) {
+    options.arguments = {"-c", "\"$0\"; exit $?", binary};
+    return options;
+}
+
+const std::string script_shell = "/bin/sh";
+
+// Starts the program (or the shell of from_script) and waits until it waits for a key.
+bool start_waiting(PtySession& session, const PtyOptions& options = {},
+                   const std::string& program = binary)
+{
+    if (!pty_start(session, program, options)) {
         ADD_FAILURE() << "could not start the program";
         pty_end(session);
         return false;
@@ -52,12 +68,72 @@ bool start_waiting(PtySession& session, const PtyOptions& options = {})
     return true;
 }
 
-// Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back.
-void stop_job(PtySession& session)
+// Reads everything written to the terminal until now: a marker written on the terminal's own
+// side after it comes out behind whatever was written before, so nothing still on its way to
+// the screen is missed. The marker is taken off the screen again.
+void read_screen_until_now(PtySession& session)
+{
+    static const std::string marker = "<written until now>";
+    const int terminal = open(ptsname(session.master), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    EXPECT_EQ(write(terminal, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
+    close(terminal);
+    const auto start = std::chrono::steady_clock::now();
+    while (session.screen.find(marker) == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        pty_read_screen(session, 10);
+    const auto at = session.screen.find(marker);
+    ASSERT_NE(at, std::string::npos) << "the marker never reached the screen";
+    session.screen.erase(at, marker.size());
+}
+
+// The member of process group `group` that is not its leader, or -1 (Linux's /proc).
+pid_t other_member_of(pid_t group)
+{
+    pid_t member = -1;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return -1;
+    while (const dirent* entry = readdir(processes)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0 || pid == group) continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto after_name = line.rfind(')');
+        if (after_name == std::string::npos) continue;
+        std::istringstream fields(line.substr(after_name + 1));
+        char state;
+        long parent, process_group;
+        if (fields >> state >> parent >> process_group && process_group == group) member = pid;
+    }
+    closedir(processes);
+    return member;
+}
+
+// Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back. Of a
+// script's job the leader sees the shell stop; plovark, the group's other member, is waited
+// for as the user would wait, by seeing it stopped.
+void stop_job(PtySession& session, bool script = false)
 {
     kill(-session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
+    if (script) {
+        const pid_t program = other_member_of(session.program);
+        EXPECT_GT(program, 0) << "no plovark in the script's process group";
+        for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
+        EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
+    }
+    read_screen_until_now(session);
     EXPECT_EQ(left_behind(session), "") << "while stopped";
+}
+
+// Stops the waiting job by `signal_number`; the shell then takes the terminal back and puts its
+// own settings back, as bash does for a job that did not (SIGSTOP cannot be caught).
+void stop_job_and_put_shell_settings_back(PtySession& session, int signal_number)
+{
+    kill(-session.program, signal_number);
+    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(signal_number));
+    EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
 }
 
 // The ways a user's terminal can be set when the program starts, as stty would set them.
@@ -88,17 +164,24 @@ const struct {
     {"raw already (cfmakeraw)", [](termios& t) { cfmakeraw(&t); }},
 };
 
-enum class WayOut { key, sigterm, stop_then_fg, hang_up };
+enum class WayOut { key, sigterm, stop_then_fg, stty_while_stopped, sigstop_then_fg, hang_up };
 
 const struct {
     const char* name;
     WayOut way;
+    bool script = false;  // started from a script: plovark is not its process group's leader
 } ways_out[] = {
     {"a key", WayOut::key},
     {"SIGTERM", WayOut::sigterm},
     {"SIGTSTP, then fg", WayOut::stop_then_fg},
+    // What the user sets while the job is stopped is what the terminal must hold at the end.
+    {"SIGTSTP, stty intr ^X -echoctl, then fg", WayOut::stty_while_stopped},
+    // SIGSTOP cannot be caught; a shell such as bash puts its own settings back at the stop.
+    {"SIGSTOP, the shell's settings put back, then fg", WayOut::sigstop_then_fg},
     // What the kernel sends the foreground job when the terminal's session leader goes.
     {"hang-up (SIGHUP, SIGCONT)", WayOut::hang_up},
+    {"a key, started from a script", WayOut::key, true},
+    {"SIGTSTP to the script's job, then fg", WayOut::stop_then_fg, true},
 };
 
 TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
@@ -110,7 +193,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
             options.stty = mode.stty;
             options.shell = true;
             PtySession session;
-            if (!start_waiting(session, options)) continue;
+            if (out.script ? !start_waiting(session, from_script(options), script_shell)
+                           : !start_waiting(session, options))
+                continue;
             std::string expected = exited_with('k');
             switch (out.way) {
             case WayOut::key:
@@ -121,9 +206,25 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
                 expected = ended_by(SIGTERM);
                 break;
             case WayOut::stop_then_fg:
-                stop_job(session);
+                stop_job(session, out.script);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
+                pty_type(session, "k");
+                break;
+            case WayOut::stty_while_stopped:
+                stop_job(session);
+                session.initial.c_cc[VINTR] = 'X' & 0x1f;
+                session.initial.c_lflag &= ~ECHOCTL;
+                EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
+                pty_job(session, JobCommand::fg);
+                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
+                pty_type(session, "k");
+                break;
+            case WayOut::sigstop_then_fg:
+                stop_job_and_put_shell_settings_back(session, SIGSTOP);
+                pty_job(session, JobCommand::fg);
+                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg: "
+                                                       << left_behind(session);
                 pty_type(session, "k");
                 break;
             case WayOut::hang_up:
@@ -177,54 +278,146 @@ TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
     }
 }
 
+// bg: continued in the background, the job reads, and the read stops it (SIGTTIN) before it has
+// done anything to the terminal: no raw input, no key reports asked for, at no moment. Each
+// stop is checked by everything written up to it and the settings then; three times over.
+// A raw spell that wrote nothing leaves a mark too: a line being typed at the shell meanwhile
+// is taken as complete once canonical input is switched off and on again (Linux), and can no
+// longer be erased.
 TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
+{
+    for (const int stop : {SIGTSTP, SIGSTOP}) {
+        SCOPED_TRACE(stopped_by(stop));
+        PtyOptions options;
+        options.shell = true;
+        PtySession session;
+        if (!start_waiting(session, options)) continue;
+        stop_job_and_put_shell_settings_back(session, stop);
+        pty_type(session, "ab");
+        EXPECT_TRUE(pty_wait_screen(session, "ab")) << "the shell's line was not echoed";
+        read_screen_until_now(session);
+        const std::size_t written_before_bg = session.screen.size();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("bg number " + std::to_string(round + 1));
+            pty_job(session, JobCommand::bg);
+            const int status = pty_wait_change(session, session.program);
+            EXPECT_TRUE(status != -1 && WIFSTOPPED(status)) << status_text(status);
+            read_screen_until_now(session);
+            const std::string since = session.screen.substr(written_before_bg);
+            EXPECT_EQ(occurrences(since, push_keyboard), 0) << testing::PrintToString(since);
+            EXPECT_EQ(occurrences(since, pop_keyboard), 0) << testing::PrintToString(since);
+            termios now{};
+            EXPECT_TRUE(pty_settings(session, now));
+            EXPECT_EQ(settings_difference(now, session.initial), "");
+            if (status == -1 || !WIFSTOPPED(status)) break;
+        }
+        const std::string erase(2, static_cast<char>(session.initial.c_cc[VERASE]));
+        pty_type(session, erase);
+        EXPECT_TRUE(pty_wait_screen(session, "\b \b\b \b", 2000))
+            << "the line typed at the shell could not be erased: the input was switched meanwhile";
+        resume_and_press_key(session);
+        pty_end(session);
+    }
+}
+
+// Stops of both kinds at all moments of the wait and of its coming back, each followed by the
+// shell putting its own settings back and fg: the job comes back to the raw wait each time and
+// asks for the key reports once for each take-back.
+TEST(TerminalSession, StopsOfBothKindsWithTheShellsSettingsPutBackEndInTheRawWait)
 {
     PtyOptions options;
     options.shell = true;
     PtySession session;
     if (!start_waiting(session, options)) return;
-    stop_job(session);
-    pty_job(session, JobCommand::bg);
-    // In the background the job may stop again or wait, but the terminal is the shell's.
-    for (int i = 0; i < 30; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string left = left_behind(session);
-        if (left.empty()) continue;
-        ADD_FAILURE() << "after bg: " << left;
-        break;
+    for (int i = 0; i < 60; ++i) {
+        const int stop = i % 3 == 0 ? SIGTSTP : SIGSTOP;
+        stop_job_and_put_shell_settings_back(session, stop);
+        pty_job(session, JobCommand::fg);
+        const auto start = std::chrono::steady_clock::now();
+        while (process_state(session.program) == 'T' &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            std::this_thread::yield();
+        spin_for(std::chrono::microseconds(i * 53 % 1200));
     }
-    EXPECT_FALSE(pty_ended(session, session.program)) << status_text(session.wait_status);
-    resume_and_press_key(session);
+    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw after the last fg: " << left_behind(session);
+    pty_type(session, "k");
+    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
+    EXPECT_EQ(left_behind(session), "");
     pty_end(session);
 }
 
-// With both SIGTTOU and SIGTTIN ignored a job in the background can neither stop nor read: no
-// console to read, so -1 (255) at once, the terminal untouched.
+// Waits up to `timeout_ms` for the program's next stop or end, watching the terminal meanwhile:
+// what the program changed or asked of it by then, "" when nothing. Its wait status (-1 on
+// time-out) lands in `status`.
+std::string touched_until_stop_or_end(PtySession& session, int& status, int timeout_ms = 5000)
+{
+    std::string touched;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        status = pty_wait_change(session, session.program, 0);
+        termios now{};
+        if (touched.empty() && pty_settings(session, now))
+            touched = settings_difference(now, session.initial);
+    } while (status == -1 &&
+             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms));
+    const int requests = occurrences(session.screen, push_keyboard);
+    if (requests > 0) touched += std::to_string(requests) + " key report requests; ";
+    return touched;
+}
+
+// A job in the background that can neither stop nor read: no console to read, so -1 (255) at
+// once, the terminal untouched. Both signals ignored, or an orphaned process group, where the
+// kernel discards the stops.
 TEST(TerminalSession, BackgroundStartThatCannotStopEndsAtOnceWithoutTouchingTheTerminal)
 {
-    PtyOptions options;
-    options.background = true;
-    options.shell = true;
-    options.ignored_signals = {SIGTTOU, SIGTTIN};
-    PtySession session;
-    if (!pty_start(session, binary, options)) {
-        ADD_FAILURE() << "could not start the program";
-        return;
+    const struct {
+        const char* name;
+        std::vector<int> ignored;
+        bool orphaned;
+    } cases[] = {
+        {"SIGTTOU and SIGTTIN ignored", {SIGTTOU, SIGTTIN}, false},
+        {"orphaned process group", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options;
+        options.background = true;
+        options.shell = !c.orphaned;
+        options.session_leader = c.orphaned;
+        options.ignored_signals = c.ignored;
+        PtySession session;
+        if (!pty_start(session, binary, options)) {
+            ADD_FAILURE() << "could not start the program";
+            continue;
+        }
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "") << "from the background";
+        EXPECT_EQ(status_text(status), exited_with(255));
+        EXPECT_EQ(left_behind(session), "");
+        pty_end(session);
     }
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with(255));
-    EXPECT_EQ(left_behind(session), "");
-    EXPECT_EQ(occurrences(session.screen, push_keyboard), 0);
-    pty_end(session);
 }
 
+const auto tostop = [](termios& t) { t.c_lflag |= TOSTOP; };
+
+// Whether a job is in the foreground is the terminal's to say: with SIGTTOU blocked or ignored
+// the kernel lets a change from the background through, and with TOSTOP off a write too.
 TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTheKey)
 {
     const struct {
         const char* name;
         std::vector<int> ignored;
+        std::vector<int> blocked;
+        void (*stty)(termios&);
     } cases[] = {
-        {"SIGTTOU as found", {}},
-        {"SIGTTOU ignored", {SIGTTOU}},  // the change may go through; the read stops it
+        {"SIGTTOU as found", {}, {}, nullptr},
+        {"SIGTTOU ignored", {SIGTTOU}, {}, nullptr},
+        {"SIGTTOU blocked", {}, {SIGTTOU}, nullptr},
+        {"SIGTTOU and SIGTTIN blocked", {}, {SIGTTOU, SIGTTIN}, nullptr},
+        {"SIGTTOU ignored, SIGTTIN blocked", {SIGTTOU}, {SIGTTIN}, nullptr},
+        {"TOSTOP", {}, {}, tostop},
+        {"TOSTOP, SIGTTOU blocked", {}, {SIGTTOU}, tostop},
+        {"TOSTOP, SIGTTOU ignored", {SIGTTOU}, {}, tostop},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +425,8 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         options.background = true;
         options.shell = true;
         options.ignored_signals = c.ignored;
+        options.blocked_signals = c.blocked;
+        options.stty = c.stty;
         PtySession session;
         if (!pty_start(session, binary, options)) {
             ADD_FAILURE() << "could not start the program";
@@ -240,9 +435,10 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         // A line typed at the shell meanwhile: a job that waits in the background without
         // having touched the terminal stops when it reads.
         pty_type(session, "k\r");
-        const std::string status = status_text(pty_wait_change(session, session.program));
-        EXPECT_TRUE(status == stopped_by(SIGTTOU) || status == stopped_by(SIGTTIN)) << status;
-        EXPECT_EQ(left_behind(session), "") << "while stopped";
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
+        const std::string stop = status_text(status);
+        EXPECT_TRUE(stop == stopped_by(SIGTTOU) || stop == stopped_by(SIGTTIN)) << stop;
         pty_job(session, JobCommand::fg);
         EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
         EXPECT_EQ(left_behind(session), "");
@@ -454,29 +650,62 @@ TEST(TerminalSession, OneSignalLateInTheEscWaitDoesNotStretchIt)
                               << " ms";
 }
 
-// Output stopped on the terminal's side (as flow control stops it): a write to the terminal
-// cannot go out, and the program must end all the same, setting the terminal back.
+// Output stopped on the terminal's side (as flow control stops it): the key reports cannot be
+// taken back, and the program must end all the same, setting the terminal back. The way back
+// takes them back first, with the input still raw: raw until that write has given up, which a
+// stalled write does after 50 ms (it can never be sooner, whatever the machine's load). The
+// whole way out then takes little more; a write that waited 250 ms would show. The fastest of
+// up to five runs is judged, so that a busy machine is not taken for a slow program.
 TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto stalled_write = std::chrono::milliseconds(50);
+    const auto way_out_bound = std::chrono::milliseconds(150);
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
     for (const bool by_signal : {false, true}) {
         SCOPED_TRACE(by_signal ? "SIGTERM" : "a key");
-        PtySession session;
-        if (!start_waiting(session)) continue;
-        const int terminal = open(ptsname(session.master), O_RDWR | O_NOCTTY);
-        EXPECT_GE(terminal, 0);
-        EXPECT_EQ(tcflow(terminal, TCOOFF), 0);
-        if (by_signal)
-            kill(session.program, SIGTERM);
-        else
-            pty_type(session, "k");
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)),
-                  by_signal ? ended_by(SIGTERM) : exited_with('k'));
-        termios now{};
-        EXPECT_TRUE(pty_settings(session, now));
-        EXPECT_EQ(settings_difference(now, session.initial), "");  // the pop may be lost
-        tcflow(terminal, TCOON);
-        close(terminal);
-        pty_end(session);
+        Clock::duration fastest = std::chrono::hours(1);
+        for (int attempt = 0; attempt < 5 && fastest >= way_out_bound; ++attempt) {
+            PtySession session;
+            if (!start_waiting(session)) break;
+            const int terminal = open(ptsname(session.master), O_RDWR | O_NOCTTY);
+            EXPECT_GE(terminal, 0);
+            EXPECT_EQ(tcflow(terminal, TCOOFF), 0);
+            const auto start = Clock::now();
+            if (by_signal)
+                kill(session.program, SIGTERM);
+            else
+                pty_type(session, "k");
+            // The settings, looked at about every half millisecond until the program has ended.
+            Clock::duration raw_for{};
+            bool raw = true;
+            while (!pty_ended(session, session.program) && Clock::now() - start < std::chrono::seconds(2)) {
+                termios now{};
+                if (raw && pty_settings(session, now) && !raw_input_faults(now, session.initial).empty()) {
+                    raw_for = Clock::now() - start;
+                    raw = false;
+                }
+                usleep(500);
+            }
+            const Clock::duration took = Clock::now() - start;
+            if (raw) raw_for = took;
+            fastest = std::min(fastest, took);
+            EXPECT_EQ(status_text(session.wait_status),
+                      by_signal ? ended_by(SIGTERM) : exited_with('k'));
+            EXPECT_GE(raw_for, stalled_write - std::chrono::milliseconds(5))
+                << "the input was set back " << ms(raw_for)
+                << " ms into the way out, before the key reports' take-back had given up";
+            termios now{};
+            EXPECT_TRUE(pty_settings(session, now));
+            EXPECT_EQ(settings_difference(now, session.initial), "");  // the pop may be lost
+            tcflow(terminal, TCOON);
+            close(terminal);
+            pty_end(session);
+        }
+        EXPECT_LT(fastest, way_out_bound) << "fastest way out past a stalled write: " << ms(fastest)
+                                          << " ms";
     }
 }
 

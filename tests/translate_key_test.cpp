@@ -1,6 +1,7 @@
 // The codes of key presses without a character, checked against the documented key tables
-// (scan code, modifier column) rather than against the code's own tables. The cases live in
-// key_cases.txt, which the emulated run of plovark.exe checks as well.
+// (scan code, modifier column) rather than against the code's own tables, and the records of
+// key releases. The cases live in key_cases.txt, which the emulated run of plovark.exe checks
+// as well.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/translate_key.h"
+#include "key_decoder.h"
 
 namespace {
 
@@ -29,10 +31,20 @@ struct Row {
     std::array<int, 4> codes;  // plain, shift, ctrl, alt
 };
 
+// A key release, and the terminal report that stands for it.
+struct Release {
+    std::string key;
+    WORD scan_code;
+    DWORD state;
+    int character;
+    std::string report;
+};
+
 struct Cases {
     std::vector<Row> normal;
     std::vector<Row> enhanced;
     std::vector<Press> presses;
+    std::vector<Release> releases;
     std::vector<std::string> bad_lines;
 };
 
@@ -105,6 +117,18 @@ Cases read_cases()
             line >> state >> code;
             cases.presses.push_back({"", scan_code, parse_state(state), parse_code(code)});
             cases.presses.back().key = rest_of(line);
+        } else if (kind == "release") {
+            std::string state, character, spelled, report;
+            line >> state >> character >> spelled;
+            for (std::size_t at = 0; at < spelled.size(); ++at) {
+                const bool esc = spelled.compare(at, 2, "\\e") == 0;
+                report += esc ? '\x1b' : spelled[at];
+                at += esc ? 1 : 0;
+            }
+            cases.releases.push_back({"", scan_code, parse_state(state),
+                                      static_cast<int>(std::strtol(character.c_str(), nullptr, 0)),
+                                      report});
+            cases.releases.back().key = rest_of(line);
         } else {
             cases.bad_lines.push_back(text);
         }
@@ -136,6 +160,28 @@ TEST(TranslateKey, CaseFileReadsWhole)
     EXPECT_EQ(cases().enhanced.size(), 12u);
     EXPECT_GT(cases().presses.size(), 100u);
     for (const Press& press : cases().presses) EXPECT_NE(press.state, 0xFFFFFFFF) << press.key;
+    EXPECT_GT(cases().releases.size(), 0u);
+    for (const Release& release : cases().releases)
+        EXPECT_NE(release.state, 0xFFFFFFFF) << release.key;
+}
+
+// Each release row is the record its terminal report decodes to, marked released: the record
+// that the emulated exe checks is passed over.
+TEST(TranslateKey, ReleaseRowsAreTheRecordsTheirReportsDecodeTo)
+{
+    for (const Release& c : cases().releases) {
+        SCOPED_TRACE(c.key);
+        KeyDecoder decoder;
+        const DecodeResult result =
+            decode_key(decoder, reinterpret_cast<const unsigned char*>(c.report.data()),
+                       c.report.size(), 0);
+        EXPECT_EQ(result.status, DecodeStatus::key);
+        EXPECT_EQ(result.consumed, c.report.size());
+        EXPECT_FALSE(result.key.bKeyDown);
+        EXPECT_EQ(result.key.wVirtualScanCode, c.scan_code);
+        EXPECT_EQ(result.key.dwControlKeyState, c.state);
+        EXPECT_EQ(static_cast<unsigned char>(result.key.uChar.AsciiChar), c.character);
+    }
 }
 
 TEST(TranslateKey, GivesTheTablesCodeForEachModifierColumn)

@@ -498,7 +498,7 @@ def read_key_cases(path):
     """The rows of both key tables and the single key presses of the shared case file."""
     def code(text):
         return None if text == "-" else int(text, 0)
-    normal, enhanced, presses = [], [], []
+    normal, enhanced, presses, releases = [], [], [], []
     with open(path, encoding="utf-8") as file:
         lines = file.readlines()
     for line in lines:
@@ -512,17 +512,20 @@ def read_key_cases(path):
         elif kind == "press":
             state = sum(FLAGS[flag] for flag in words[2].split("+"))
             presses.append((scan, state, code(words[3]), " ".join(words[4:])))
+        elif kind == "release":  # the terminal report in words[4] is the POSIX tests' part
+            state = sum(FLAGS[flag] for flag in words[2].split("+"))
+            releases.append((scan, state, int(words[3], 0), " ".join(words[5:])))
         else:
             raise SystemExit(f"FAIL: {path}: cannot read {line!r}")
     if [row[0] for row in normal] != list(range(89)) or len(enhanced) != 12:
         raise SystemExit(f"FAIL: {path} lacks rows of the key tables")
-    return normal, enhanced, presses
+    return normal, enhanced, presses, releases
 
 
 def key_cases(path):
     """(name, script, code, reads): a key press is the first record; when it yields no code
     the sentinel after it must decide."""
-    normal, enhanced, presses = read_key_cases(path)
+    normal, enhanced, presses, releases = read_key_cases(path)
     cases = []
 
     def press(name, record_, code):
@@ -541,6 +544,8 @@ def key_cases(path):
                           key(scan, 0, state | flag), codes[column])
     for scan, state, code, name in presses:
         press(name, key(scan, 0, state), code)
+    for scan, state, char, name in releases:
+        press(f"release of {name}", key(scan, char, state, down=0), None)
     # Every mix of the five modifier flags on keys whose columns differ: alt, then ctrl, then
     # shift decide.
     for (scan, codes, name), flag in ((enhanced[0], ENHANCED), (enhanced[1], ENHANCED),

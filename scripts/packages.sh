@@ -1,0 +1,27 @@
+# The Debian packages the scripts need, by what needs them, and the one place that installs them.
+# Sourced by scripts/run-tests and scripts/real-terminals; apt-get needs root (or sudo).
+
+packages_build=(cmake g++ libgtest-dev)
+packages_windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-unicorn python3-pefile)
+packages_manual=(groff-base man-db)
+packages_release=(dpkg-dev lintian zip unzip)  # cpack -G DEB (dpkg-shlibdeps), lintian, the zip
+packages_fuzz=(clang libclang-rt-14-dev)
+packages_terminals_core=(xvfb xdotool x11-apps xterm kitty libgl1-mesa-dri tmux)
+packages_terminals_wide=(rxvt-unicode stterm alacritty sakura zutty)
+
+# install_missing WHO PACKAGE...: installs those of the packages that are not installed.
+install_missing() {
+    local who=$1 package missing=() sudo=""
+    shift
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "$who: installing ${missing[*]}"
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    # Another apt on the machine holds the lock for a while: wait for it rather than fail.
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        "${missing[@]}"
+}
