@@ -37,8 +37,38 @@ __attribute__((constructor)) void open_text_mode_stdout()
 
 }  // namespace
 
+namespace {
+
+// Writes `size` bytes of text to the stream, each "\n" as CR LF. Translated a piece at a time;
+// the text of a short call goes to the stream in one fwrite, so that the unbuffered stream of a
+// terminal writes it at once.
+int write_text_mode(const char* text, std::size_t size)
+{
+    char crlf[1024];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (used + 2 > sizeof crlf) {
+            std::fwrite(crlf, 1, used, stdout);
+            used = 0;
+        }
+        if (text[i] == '\n') crlf[used++] = '\r';
+        crlf[used++] = text[i];
+    }
+    std::fwrite(crlf, 1, used, stdout);
+    return static_cast<int>(size);
+}
+
+}  // namespace
+
 extern "C" int text_mode_printf(const char* format, ...)
 {
+    // A format without a conversion is its own text, written without the C library's
+    // formatting, whose code pages the program then never maps in.
+    std::size_t length = 0;
+    bool conversions = false;
+    for (; format[length] != '\0'; ++length) conversions |= format[length] == '%';
+    if (!conversions) return write_text_mode(format, length);
+
     char small[512];
     std::va_list arguments;
     va_start(arguments, format);
@@ -53,19 +83,7 @@ extern "C" int text_mode_printf(const char* format, ...)
     }
     va_end(again);
     if (size < 0 || text == nullptr) return -1;
-    // Translated a piece at a time; the text of a short call goes to the stream in one fwrite,
-    // so that the unbuffered stream of a terminal writes it at once.
-    char crlf[1024];
-    std::size_t used = 0;
-    for (int i = 0; i < size; ++i) {
-        if (used + 2 > sizeof crlf) {
-            std::fwrite(crlf, 1, used, stdout);
-            used = 0;
-        }
-        if (text[i] == '\n') crlf[used++] = '\r';
-        crlf[used++] = text[i];
-    }
-    std::fwrite(crlf, 1, used, stdout);
+    write_text_mode(text, static_cast<std::size_t>(size));
     if (text != small) std::free(text);
     return size;
 }
