@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "descriptor.h"
 #include "key_decoder.h"
 #include "terminal_session.h"
 #include "wait_ready.h"
@@ -23,7 +24,6 @@
 namespace {
 
 struct Console {
-    int fd = -1;
     KeyDecoder decoder;
     bool has_held_byte = false;  // a byte read from the terminal that the decoder gave back
     unsigned char held_byte = 0;
@@ -38,7 +38,7 @@ Console console;  // the one console input device; its handle is its address
 
 bool is_console(HANDLE handle)
 {
-    return handle == &console && console.fd >= 0;
+    return handle == &console && terminal_fd() >= 0;
 }
 
 DWORD mode_of(const termios& settings)
@@ -106,7 +106,7 @@ Ready wait_for_next_byte(Console& input, int timeout_ms)
         const std::uint64_t elapsed_us = monotonic_us() - start_us;
         if (elapsed_us >= timeout_us) break;
         const int left_ms = static_cast<int>((timeout_us - elapsed_us + 999) / 1000);
-        const Ready wait = wait_ready(input.fd, false, left_ms);
+        const Ready wait = wait_ready(terminal_fd(), false, left_ms);
         if (wait == Ready::timed_out) break;
         if (wait != Ready::interrupted) return wait;
     }
@@ -115,7 +115,7 @@ Ready wait_for_next_byte(Console& input, int timeout_ms)
 }
 
 // Reads until the decoder completes a key record: a press, or a release the terminal reported.
-bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
+bool next_key_record(Console& input, KEY_EVENT_RECORD& key)
 {
     for (;;) {
         unsigned char byte = input.held_byte;
@@ -124,19 +124,19 @@ bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
             // The descriptor does not block: a byte already there is read at once, and a terminal
             // that cannot be read (EIO: a hang-up, the background with SIGTTIN ignored) ends the
             // read before a wait, which in canonical input would wait for a whole line.
-            const Read ahead = read_byte(input.fd, byte);
+            const Read ahead = read_byte(terminal_fd(), byte);
             if (ahead == Read::failed) return false;
             if (ahead == Read::byte) count = 1;
         }
         if (count == 0) {
             const int timeout_ms = decoder_wait_ms(input.decoder, input.waited_ms);
             // With nothing pending there is no time to keep: a signal only restarts the wait.
-            const Ready wait = timeout_ms < 0 ? wait_ready(input.fd, false, -1)
+            const Ready wait = timeout_ms < 0 ? wait_ready(terminal_fd(), false, -1)
                                               : wait_for_next_byte(input, timeout_ms);
             if (wait == Ready::failed) return false;
             if (wait == Ready::interrupted) continue;
             if (wait == Ready::ready) {
-                const Read read = read_byte(input.fd, byte);
+                const Read read = read_byte(terminal_fd(), byte);
                 if (read == Read::failed) return false;
                 if (read == Read::none) continue;
                 count = 1;
@@ -158,23 +158,18 @@ bool next_key_press(Console& input, KEY_EVENT_RECORD& key)
 // the requests written on the way out.
 int open_terminal()
 {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
+    return above_standard_streams(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
 }
 
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
 {
-    if (lpFileName == nullptr || std::strcmp(lpFileName, "CONIN$") != 0 || console.fd >= 0)
+    if (lpFileName == nullptr || std::strcmp(lpFileName, "CONIN$") != 0 || terminal_fd() >= 0)
         return INVALID_HANDLE_VALUE;
     const int fd = open_terminal();
     if (fd < 0) return INVALID_HANDLE_VALUE;
     console = Console{};
-    console.fd = fd;
     terminal_session_open(fd);
     return &console;
 }
@@ -214,7 +209,7 @@ BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLeng
         key.bKeyDown = FALSE;
         console.release_due = false;
     } else {
-        if (!next_key_press(console, key)) return FALSE;
+        if (!next_key_record(console, key)) return FALSE;
         console.last_key = key;
         console.release_due = key.bKeyDown;  // a release the terminal reported needs no twin
     }
@@ -229,7 +224,5 @@ BOOL CloseHandle(HANDLE hObject)
 {
     if (!is_console(hObject)) return FALSE;
     terminal_session_close();
-    close(console.fd);
-    console.fd = -1;
     return TRUE;
 }

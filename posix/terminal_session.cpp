@@ -1,6 +1,7 @@
 #include "terminal_session.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -9,6 +10,26 @@
 #include "write_all.h"
 
 namespace {
+
+enum SessionState : int {
+    untouched,  // the terminal is as found
+    changed,    // the changed settings are in force
+    suspended,  // put back for a stop or the background; changed again on continuing in front
+};
+
+struct TerminalSession {
+    int fd = -1;
+    termios found{};      // as found before the first change
+    termios back_to{};    // to come back to: as found, or as the terminal held them on continuing
+    TerminalChange change{};  // the change asked for
+    termios wanted{};     // the change made from back_to
+    termios in_force{};   // the change as the terminal took it, read back
+    bool key_reports = false;      // the change asks for key reports
+    bool reports_pushed = false;   // the terminal holds our request for key reports
+    bool found_just_read = false;  // `found` was read by terminal_settings_now, nothing since
+    // Read and written only with the session's signals blocked, by the program or a handler.
+    volatile std::sig_atomic_t state = untouched;
+};
 
 TerminalSession session;
 
@@ -73,19 +94,27 @@ bool put_change_in_force()
     return take_change_in_force();
 }
 
+// Whether the terminal still holds the settings the change put in force.
+bool holds_change_in_force()
+{
+    termios now;
+    return read_terminal_settings(session.fd, now) && same_terminal_settings(now, session.in_force);
+}
+
 // Puts back the settings to come back to, unless another program has changed the terminal
-// since. From the background nothing: the terminal is the shell's, and the top of its key
-// report stack may be the shell's own by then. Key reports still asked for are taken back
-// once the process is in front again.
+// since. A shell may take the terminal back before the program stops (it saw the script that
+// runs the program stop first): while the terminal still holds the change, the shell has not
+// used it yet, and the change is undone from the background too. Once it holds other settings
+// the terminal is the shell's, and the top of its key report stack may be the shell's own:
+// nothing is touched, and key reports still asked for are taken back once in front again.
+// The callers block SIGTTOU, so the kernel lets the undoing through from the background.
 void put_found_back()
 {
-    if (!in_foreground()) return;
+    if (!in_foreground() && !holds_change_in_force()) return;
     // Reports are taken back while the input is still raw, so that none lands in cooked input.
     if (session.reports_pushed) write_request(key_reports_off);
     session.reports_pushed = false;
-    termios now;
-    if (read_terminal_settings(session.fd, now) && same_terminal_settings(now, session.in_force))
-        tcsetattr(session.fd, TCSANOW, &session.back_to);
+    if (holds_change_in_force()) tcsetattr(session.fd, TCSANOW, &session.back_to);
 }
 
 // Continuing: in the foreground the change comes back. A terminal that no longer holds it (set
@@ -322,8 +351,14 @@ void terminal_restore()
     unblock(previous);
 }
 
+int terminal_fd()
+{
+    return session.fd;
+}
+
 void terminal_session_close()
 {
     terminal_restore();
+    close(session.fd);
     session.fd = -1;
 }

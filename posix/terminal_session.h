@@ -15,8 +15,6 @@
 // change asked for there first stops the process, or gives up if it cannot stop.
 #pragma once
 
-#include <csignal>
-
 #include <termios.h>
 
 // A change of the terminal's settings as the flags it turns off and on, so that it can be made
@@ -32,28 +30,12 @@ struct TerminalChange {
 // `from` with `change` made. Async-signal-safe.
 termios changed_settings(const termios& from, const TerminalChange& change);
 
-enum SessionState : int {
-    untouched,  // the terminal is as found
-    changed,    // the changed settings are in force
-    suspended,  // put back for a stop or the background; changed again on continuing in front
-};
-
-struct TerminalSession {
-    int fd = -1;
-    termios found{};      // as found before the first change
-    termios back_to{};    // to come back to: as found, or as the terminal held them on continuing
-    TerminalChange change{};  // the change asked for
-    termios wanted{};     // the change made from back_to
-    termios in_force{};   // the change as the terminal took it, read back
-    bool key_reports = false;      // the change asks for key reports
-    bool reports_pushed = false;   // the terminal holds our request for key reports
-    bool found_just_read = false;  // `found` was read by terminal_settings_now, nothing since
-    // Read and written only with the session's signals blocked, by the program or a handler.
-    volatile std::sig_atomic_t state = untouched;
-};
-
-// Starts looking after the terminal open on `fd`; `fd` should not block on writes.
+// Starts looking after the terminal open on `fd`, which it now owns; `fd` should not block on
+// writes.
 void terminal_session_open(int fd);
+
+// The descriptor of the terminal looked after; -1 when none.
+int terminal_fd();
 
 // The settings in force now. Read while the terminal is untouched, they are also what the next
 // terminal_found_settings gives, so that a mode read just before a change costs no second read.
@@ -72,5 +54,5 @@ bool terminal_change(const termios& found, const TerminalChange& change, bool ke
 // The way back, also taken by the signal handlers. Does nothing when nothing is changed.
 void terminal_restore();
 
-// Restores if still changed, and stops looking after the terminal.
+// Restores if still changed, stops looking after the terminal and closes its descriptor.
 void terminal_session_close();

@@ -2,6 +2,8 @@
 
 #include "key_press.h"
 #include "kitty_keys.h"
+#include "legacy_keys.h"
+#include "modifier_parameter.h"
 
 namespace {
 

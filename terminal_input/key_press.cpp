@@ -1,6 +1,7 @@
 #include "key_press.h"
 
 #include "cp437.h"
+#include "us_layout.h"
 
 KEY_EVENT_RECORD press(WORD scan_code, DWORD state, unsigned char character)
 {
@@ -17,16 +18,8 @@ KEY_EVENT_RECORD press(const KeyShape& shape, DWORD modifiers)
 {
     unsigned char character = shape.character;
     if (character == '\r' && (modifiers & LEFT_CTRL_PRESSED)) character = '\n';
-    return press(shape.scan_code, modifiers | (shape.enhanced ? ENHANCED_KEY : 0), character);
-}
-
-const TypingKey* find_typing_key(char32_t character)
-{
-    for (const TypingKey& key : typing_keys)
-        if (static_cast<char32_t>(key.unshifted) == character ||
-            static_cast<char32_t>(key.shifted) == character)
-            return &key;
-    return nullptr;
+    return press(shape.scan_code,
+                 modifiers | (shape.enhanced == Enhanced::yes ? ENHANCED_KEY : 0), character);
 }
 
 KEY_EVENT_RECORD ascii_key(unsigned char byte)
@@ -61,23 +54,4 @@ KEY_EVENT_RECORD with_alt(KEY_EVENT_RECORD key)
     key.dwControlKeyState |= LEFT_ALT_PRESSED;
     if (key.dwControlKeyState & LEFT_CTRL_PRESSED) key.uChar.AsciiChar = 0;
     return key;
-}
-
-DWORD modifier_flags(unsigned parameter)
-{
-    if (parameter <= 1) return 0;
-    const unsigned bits = parameter - 1;
-    DWORD flags = 0;
-    if (bits & 1) flags |= SHIFT_PRESSED;
-    if (bits & (2 | 32)) flags |= LEFT_ALT_PRESSED;
-    if (bits & 4) flags |= LEFT_CTRL_PRESSED;
-    if (bits & 64) flags |= CAPSLOCK_ON;
-    if (bits & 128) flags |= NUMLOCK_ON;
-    return flags;
-}
-
-DWORD xterm_modifier_flags(unsigned parameter)
-{
-    const DWORD meta = parameter > 1 && ((parameter - 1) & 8) ? LEFT_ALT_PRESSED : 0;
-    return modifier_flags(parameter) | meta;
 }

@@ -2,6 +2,8 @@
 
 #include "cp437.h"
 #include "key_press.h"
+#include "modifier_parameter.h"
+#include "us_layout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "legacy_keys.h"
+#include "key_shape.h"
 
 struct ReportedKey {
     char32_t code;       // the key's unshifted character, or a functional key number
@@ -28,52 +28,52 @@ struct FunctionalKey {
     DWORD right_hand;  // the flag the key sets in place of its left-hand twin's
 };
 
-constexpr std::array<FunctionalKey, 47> functional_keys = {{
-    {27, {scan::escape, N, 0x1B}, 0},                         // Esc
-    {13, {scan::enter, N, '\r'}, 0},                          // Enter
-    {9, {scan::tab, N, '\t'}, 0},                             // Tab
-    {127, {scan::backspace, N, '\b'}, 0},                     // Backspace
-    {8, {scan::backspace, N, '\b'}, 0},                       // Backspace sending BS (xterm)
-    {57358, {scan::caps_lock, N, 0}, 0},                      // Caps Lock
-    {57359, {scan::scroll_lock, N, 0}, 0},                    // Scroll Lock
-    {57360, {scan::num_lock, E, 0}, 0},                       // Num Lock
-    {57361, {scan::print_screen, E, 0}, 0},                   // Print Screen
-    {57362, {scan::pause, N, 0}, 0},                          // Pause
-    {57363, {scan::menu, E, 0}, 0},                           // Menu
-    {57399, {scan::keypad_0, N, '0'}, 0},                     // keypad 0
-    {57400, {scan::keypad_1, N, '1'}, 0},                     // keypad 1
-    {57401, {scan::keypad_2, N, '2'}, 0},                     // keypad 2
-    {57402, {scan::keypad_3, N, '3'}, 0},                     // keypad 3
-    {57403, {scan::keypad_4, N, '4'}, 0},                     // keypad 4
-    {57404, {scan::keypad_5, N, '5'}, 0},                     // keypad 5
-    {57405, {scan::keypad_6, N, '6'}, 0},                     // keypad 6
-    {57406, {scan::keypad_7, N, '7'}, 0},                     // keypad 7
-    {57407, {scan::keypad_8, N, '8'}, 0},                     // keypad 8
-    {57408, {scan::keypad_9, N, '9'}, 0},                     // keypad 9
-    {57409, {scan::keypad_period, N, '.'}, 0},                // keypad .
-    {57410, {scan::keypad_divide, E, '/'}, 0},                // keypad /
-    {57411, {scan::keypad_multiply, N, '*'}, 0},              // keypad *
-    {57412, {scan::keypad_minus, N, '-'}, 0},                 // keypad -
-    {57413, {scan::keypad_plus, N, '+'}, 0},                  // keypad +
-    {57414, {scan::keypad_enter, E, '\r'}, 0},                // keypad Enter
-    {57415, {scan::keypad_equals, N, '='}, 0},                // keypad =
-    {57416, {scan::keypad_period, N, ','}, 0},                // keypad separator
-    {57417, {scan::keypad_4, N, 0}, 0},                       // keypad Left (Num Lock off)
-    {57418, {scan::keypad_6, N, 0}, 0},                       // keypad Right
-    {57419, {scan::keypad_8, N, 0}, 0},                       // keypad Up
-    {57420, {scan::keypad_2, N, 0}, 0},                       // keypad Down
-    {57421, {scan::keypad_9, N, 0}, 0},                       // keypad Page Up
-    {57422, {scan::keypad_3, N, 0}, 0},                       // keypad Page Down
-    {57423, {scan::keypad_7, N, 0}, 0},                       // keypad Home
-    {57424, {scan::keypad_1, N, 0}, 0},                       // keypad End
-    {57425, {scan::keypad_0, N, 0}, 0},                       // keypad Insert
-    {57426, {scan::keypad_period, N, 0}, 0},                  // keypad Delete
-    {57427, {scan::keypad_5, N, 0}, 0},                       // keypad Begin
-    {57441, {scan::left_shift, N, 0}, 0},                     // left Shift
-    {57442, {scan::ctrl, N, 0}, 0},                           // left Ctrl
-    {57443, {scan::alt, N, 0}, 0},                            // left Alt
-    {57447, {scan::right_shift, N, 0}, 0},                    // right Shift
-    {57448, {scan::right_ctrl, E, 0}, RIGHT_CTRL_PRESSED},    // right Ctrl
-    {57449, {scan::right_alt, E, 0}, RIGHT_ALT_PRESSED},      // right Alt
-    {57453, {scan::right_alt, E, 0}, RIGHT_ALT_PRESSED},      // AltGr (ISO level 3 shift)
-}};
+constexpr auto functional_keys = std::to_array<FunctionalKey>({
+    {27, {scan::escape, Enhanced::no, 0x1B}, 0},                        // Esc
+    {13, {scan::enter, Enhanced::no, '\r'}, 0},                         // Enter
+    {9, {scan::tab, Enhanced::no, '\t'}, 0},                            // Tab
+    {127, {scan::backspace, Enhanced::no, '\b'}, 0},                    // Backspace
+    {8, {scan::backspace, Enhanced::no, '\b'}, 0},                      // Backspace as BS (xterm)
+    {57358, {scan::caps_lock, Enhanced::no, 0}, 0},                     // Caps Lock
+    {57359, {scan::scroll_lock, Enhanced::no, 0}, 0},                   // Scroll Lock
+    {57360, {scan::num_lock, Enhanced::yes, 0}, 0},                     // Num Lock
+    {57361, {scan::print_screen, Enhanced::yes, 0}, 0},                 // Print Screen
+    {57362, {scan::pause, Enhanced::no, 0}, 0},                         // Pause
+    {57363, {scan::menu, Enhanced::yes, 0}, 0},                         // Menu
+    {57399, {scan::keypad_0, Enhanced::no, '0'}, 0},                    // keypad 0
+    {57400, {scan::keypad_1, Enhanced::no, '1'}, 0},                    // keypad 1
+    {57401, {scan::keypad_2, Enhanced::no, '2'}, 0},                    // keypad 2
+    {57402, {scan::keypad_3, Enhanced::no, '3'}, 0},                    // keypad 3
+    {57403, {scan::keypad_4, Enhanced::no, '4'}, 0},                    // keypad 4
+    {57404, {scan::keypad_5, Enhanced::no, '5'}, 0},                    // keypad 5
+    {57405, {scan::keypad_6, Enhanced::no, '6'}, 0},                    // keypad 6
+    {57406, {scan::keypad_7, Enhanced::no, '7'}, 0},                    // keypad 7
+    {57407, {scan::keypad_8, Enhanced::no, '8'}, 0},                    // keypad 8
+    {57408, {scan::keypad_9, Enhanced::no, '9'}, 0},                    // keypad 9
+    {57409, {scan::keypad_period, Enhanced::no, '.'}, 0},               // keypad .
+    {57410, {scan::keypad_divide, Enhanced::yes, '/'}, 0},              // keypad /
+    {57411, {scan::keypad_multiply, Enhanced::no, '*'}, 0},             // keypad *
+    {57412, {scan::keypad_minus, Enhanced::no, '-'}, 0},                // keypad -
+    {57413, {scan::keypad_plus, Enhanced::no, '+'}, 0},                 // keypad +
+    {57414, {scan::keypad_enter, Enhanced::yes, '\r'}, 0},              // keypad Enter
+    {57415, {scan::keypad_equals, Enhanced::no, '='}, 0},               // keypad =
+    {57416, {scan::keypad_period, Enhanced::no, ','}, 0},               // keypad separator
+    {57417, {scan::keypad_4, Enhanced::no, 0}, 0},                      // keypad Left (Num Lock off)
+    {57418, {scan::keypad_6, Enhanced::no, 0}, 0},                      // keypad Right
+    {57419, {scan::keypad_8, Enhanced::no, 0}, 0},                      // keypad Up
+    {57420, {scan::keypad_2, Enhanced::no, 0}, 0},                      // keypad Down
+    {57421, {scan::keypad_9, Enhanced::no, 0}, 0},                      // keypad Page Up
+    {57422, {scan::keypad_3, Enhanced::no, 0}, 0},                      // keypad Page Down
+    {57423, {scan::keypad_7, Enhanced::no, 0}, 0},                      // keypad Home
+    {57424, {scan::keypad_1, Enhanced::no, 0}, 0},                      // keypad End
+    {57425, {scan::keypad_0, Enhanced::no, 0}, 0},                      // keypad Insert
+    {57426, {scan::keypad_period, Enhanced::no, 0}, 0},                 // keypad Delete
+    {57427, {scan::keypad_5, Enhanced::no, 0}, 0},                      // keypad Begin
+    {57441, {scan::left_shift, Enhanced::no, 0}, 0},                    // left Shift
+    {57442, {scan::ctrl, Enhanced::no, 0}, 0},                          // left Ctrl
+    {57443, {scan::alt, Enhanced::no, 0}, 0},                           // left Alt
+    {57447, {scan::right_shift, Enhanced::no, 0}, 0},                   // right Shift
+    {57448, {scan::right_ctrl, Enhanced::yes, 0}, RIGHT_CTRL_PRESSED},  // right Ctrl
+    {57449, {scan::right_alt, Enhanced::yes, 0}, RIGHT_ALT_PRESSED},    // right Alt
+    {57453, {scan::right_alt, Enhanced::yes, 0}, RIGHT_ALT_PRESSED},    // AltGr (ISO level 3 shift)
+});

@@ -7,16 +7,7 @@
 
 #include <array>
 
-#include "console/scan_codes.h"
-
-struct KeyShape {
-    scan::Code scan_code;
-    bool enhanced;           // the separate cursor block, keypad Enter and keypad /
-    unsigned char character; // what the key types, 0 for none
-};
-
-constexpr bool E = true;   // enhanced
-constexpr bool N = false;  // not enhanced
+#include "key_shape.h"
 
 // Keys named by the final byte of a sequence, with the modifiers the final byte itself implies.
 struct FinalByteKey {
@@ -26,55 +17,55 @@ struct FinalByteKey {
 };
 
 // CSI or SS3 followed by: the cursor block, keypad 5 and F1-F4.
-constexpr std::array<FinalByteKey, 11> cursor_keys = {{
-    {'A', {scan::up, E, 0}, 0},
-    {'B', {scan::down, E, 0}, 0},
-    {'C', {scan::right, E, 0}, 0},
-    {'D', {scan::left, E, 0}, 0},
-    {'H', {scan::home, E, 0}, 0},
-    {'F', {scan::end, E, 0}, 0},
-    {'E', {scan::keypad_5, N, 0}, 0},  // Num Lock off
-    {'P', {scan::f1, N, 0}, 0},
-    {'Q', {scan::f2, N, 0}, 0},
-    {'R', {scan::f3, N, 0}, 0},
-    {'S', {scan::f4, N, 0}, 0},
-}};
+constexpr auto cursor_keys = std::to_array<FinalByteKey>({
+    {'A', {scan::up, Enhanced::yes, 0}, 0},
+    {'B', {scan::down, Enhanced::yes, 0}, 0},
+    {'C', {scan::right, Enhanced::yes, 0}, 0},
+    {'D', {scan::left, Enhanced::yes, 0}, 0},
+    {'H', {scan::home, Enhanced::yes, 0}, 0},
+    {'F', {scan::end, Enhanced::yes, 0}, 0},
+    {'E', {scan::keypad_5, Enhanced::no, 0}, 0},  // Num Lock off
+    {'P', {scan::f1, Enhanced::no, 0}, 0},
+    {'Q', {scan::f2, Enhanced::no, 0}, 0},
+    {'R', {scan::f3, Enhanced::no, 0}, 0},
+    {'S', {scan::f4, Enhanced::no, 0}, 0},
+});
 
 // CSI only.
-constexpr std::array<FinalByteKey, 5> csi_keys = {{
-    {'Z', {scan::tab, N, '\t'}, SHIFT_PRESSED},
-    {'a', {scan::up, E, 0}, SHIFT_PRESSED},     // rxvt
-    {'b', {scan::down, E, 0}, SHIFT_PRESSED},   // rxvt
-    {'c', {scan::right, E, 0}, SHIFT_PRESSED},  // rxvt
-    {'d', {scan::left, E, 0}, SHIFT_PRESSED},   // rxvt
-}};
+constexpr auto csi_keys = std::to_array<FinalByteKey>({
+    {'Z', {scan::tab, Enhanced::no, '\t'}, SHIFT_PRESSED},
+    {'a', {scan::up, Enhanced::yes, 0}, SHIFT_PRESSED},     // rxvt
+    {'b', {scan::down, Enhanced::yes, 0}, SHIFT_PRESSED},   // rxvt
+    {'c', {scan::right, Enhanced::yes, 0}, SHIFT_PRESSED},  // rxvt
+    {'d', {scan::left, Enhanced::yes, 0}, SHIFT_PRESSED},   // rxvt
+});
 
 // SS3 only: the keypad in application mode, and rxvt's Ctrl+arrows.
-constexpr std::array<FinalByteKey, 23> ss3_keys = {{
-    {'M', {scan::keypad_enter, E, '\r'}, 0},
-    {'j', {scan::keypad_multiply, N, '*'}, 0},
-    {'k', {scan::keypad_plus, N, '+'}, 0},
-    {'l', {scan::keypad_plus, N, '+'}, 0},  // Linux console; VT keypad comma
-    {'m', {scan::keypad_minus, N, '-'}, 0},
-    {'n', {scan::keypad_period, N, '.'}, 0},
-    {'o', {scan::keypad_divide, E, '/'}, 0},
-    {'X', {scan::keypad_equals, N, '='}, 0},
-    {'p', {scan::keypad_0, N, '0'}, 0},
-    {'q', {scan::keypad_1, N, '1'}, 0},
-    {'r', {scan::keypad_2, N, '2'}, 0},
-    {'s', {scan::keypad_3, N, '3'}, 0},
-    {'t', {scan::keypad_4, N, '4'}, 0},
-    {'u', {scan::keypad_5, N, '5'}, 0},
-    {'v', {scan::keypad_6, N, '6'}, 0},
-    {'w', {scan::keypad_7, N, '7'}, 0},
-    {'x', {scan::keypad_8, N, '8'}, 0},
-    {'y', {scan::keypad_9, N, '9'}, 0},
-    {'a', {scan::up, E, 0}, LEFT_CTRL_PRESSED},     // rxvt
-    {'b', {scan::down, E, 0}, LEFT_CTRL_PRESSED},   // rxvt
-    {'c', {scan::right, E, 0}, LEFT_CTRL_PRESSED},  // rxvt
-    {'d', {scan::left, E, 0}, LEFT_CTRL_PRESSED},   // rxvt
-    {'I', {scan::tab, N, '\t'}, 0},                 // keypad Tab
-}};
+constexpr auto ss3_keys = std::to_array<FinalByteKey>({
+    {'M', {scan::keypad_enter, Enhanced::yes, '\r'}, 0},
+    {'j', {scan::keypad_multiply, Enhanced::no, '*'}, 0},
+    {'k', {scan::keypad_plus, Enhanced::no, '+'}, 0},
+    {'l', {scan::keypad_plus, Enhanced::no, '+'}, 0},           // Linux console; VT keypad comma
+    {'m', {scan::keypad_minus, Enhanced::no, '-'}, 0},
+    {'n', {scan::keypad_period, Enhanced::no, '.'}, 0},
+    {'o', {scan::keypad_divide, Enhanced::yes, '/'}, 0},
+    {'X', {scan::keypad_equals, Enhanced::no, '='}, 0},
+    {'p', {scan::keypad_0, Enhanced::no, '0'}, 0},
+    {'q', {scan::keypad_1, Enhanced::no, '1'}, 0},
+    {'r', {scan::keypad_2, Enhanced::no, '2'}, 0},
+    {'s', {scan::keypad_3, Enhanced::no, '3'}, 0},
+    {'t', {scan::keypad_4, Enhanced::no, '4'}, 0},
+    {'u', {scan::keypad_5, Enhanced::no, '5'}, 0},
+    {'v', {scan::keypad_6, Enhanced::no, '6'}, 0},
+    {'w', {scan::keypad_7, Enhanced::no, '7'}, 0},
+    {'x', {scan::keypad_8, Enhanced::no, '8'}, 0},
+    {'y', {scan::keypad_9, Enhanced::no, '9'}, 0},
+    {'a', {scan::up, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},     // rxvt
+    {'b', {scan::down, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},   // rxvt
+    {'c', {scan::right, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},  // rxvt
+    {'d', {scan::left, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},   // rxvt
+    {'I', {scan::tab, Enhanced::no, '\t'}, 0},                  // keypad Tab
+});
 
 // CSI number ~ (VT220 style; 1/4 and 7/8 are Home/End of the Linux console and of rxvt), with
 // the modifiers the number itself implies.
@@ -84,37 +75,37 @@ struct NumberedKey {
     DWORD modifiers;
 };
 
-constexpr std::array<NumberedKey, 28> numbered_keys = {{
-    {1, {scan::home, E, 0}, 0},
-    {2, {scan::insert, E, 0}, 0},
-    {3, {scan::del, E, 0}, 0},
-    {4, {scan::end, E, 0}, 0},
-    {5, {scan::page_up, E, 0}, 0},
-    {6, {scan::page_down, E, 0}, 0},
-    {7, {scan::home, E, 0}, 0},
-    {8, {scan::end, E, 0}, 0},
-    {11, {scan::f1, N, 0}, 0},
-    {12, {scan::f2, N, 0}, 0},
-    {13, {scan::f3, N, 0}, 0},
-    {14, {scan::f4, N, 0}, 0},
-    {15, {scan::f5, N, 0}, 0},
-    {17, {scan::f6, N, 0}, 0},
-    {18, {scan::f7, N, 0}, 0},
-    {19, {scan::f8, N, 0}, 0},
-    {20, {scan::f9, N, 0}, 0},
-    {21, {scan::f10, N, 0}, 0},
-    {23, {scan::f11, N, 0}, 0},  // also Shift+F1 of rxvt and the Linux console
-    {24, {scan::f12, N, 0}, 0},  // also Shift+F2
+constexpr auto numbered_keys = std::to_array<NumberedKey>({
+    {1, {scan::home, Enhanced::yes, 0}, 0},
+    {2, {scan::insert, Enhanced::yes, 0}, 0},
+    {3, {scan::del, Enhanced::yes, 0}, 0},
+    {4, {scan::end, Enhanced::yes, 0}, 0},
+    {5, {scan::page_up, Enhanced::yes, 0}, 0},
+    {6, {scan::page_down, Enhanced::yes, 0}, 0},
+    {7, {scan::home, Enhanced::yes, 0}, 0},
+    {8, {scan::end, Enhanced::yes, 0}, 0},
+    {11, {scan::f1, Enhanced::no, 0}, 0},
+    {12, {scan::f2, Enhanced::no, 0}, 0},
+    {13, {scan::f3, Enhanced::no, 0}, 0},
+    {14, {scan::f4, Enhanced::no, 0}, 0},
+    {15, {scan::f5, Enhanced::no, 0}, 0},
+    {17, {scan::f6, Enhanced::no, 0}, 0},
+    {18, {scan::f7, Enhanced::no, 0}, 0},
+    {19, {scan::f8, Enhanced::no, 0}, 0},
+    {20, {scan::f9, Enhanced::no, 0}, 0},
+    {21, {scan::f10, Enhanced::no, 0}, 0},
+    {23, {scan::f11, Enhanced::no, 0}, 0},  // also Shift+F1 of rxvt and the Linux console
+    {24, {scan::f12, Enhanced::no, 0}, 0},  // also Shift+F2
     // F13-F20 by number: what rxvt and the Linux console send for Shift+F3 to Shift+F10
-    {25, {scan::f3, N, 0}, SHIFT_PRESSED},
-    {26, {scan::f4, N, 0}, SHIFT_PRESSED},
-    {28, {scan::f5, N, 0}, SHIFT_PRESSED},
-    {29, {scan::f6, N, 0}, SHIFT_PRESSED},
-    {31, {scan::f7, N, 0}, SHIFT_PRESSED},
-    {32, {scan::f8, N, 0}, SHIFT_PRESSED},
-    {33, {scan::f9, N, 0}, SHIFT_PRESSED},
-    {34, {scan::f10, N, 0}, SHIFT_PRESSED},
-}};
+    {25, {scan::f3, Enhanced::no, 0}, SHIFT_PRESSED},
+    {26, {scan::f4, Enhanced::no, 0}, SHIFT_PRESSED},
+    {28, {scan::f5, Enhanced::no, 0}, SHIFT_PRESSED},
+    {29, {scan::f6, Enhanced::no, 0}, SHIFT_PRESSED},
+    {31, {scan::f7, Enhanced::no, 0}, SHIFT_PRESSED},
+    {32, {scan::f8, Enhanced::no, 0}, SHIFT_PRESSED},
+    {33, {scan::f9, Enhanced::no, 0}, SHIFT_PRESSED},
+    {34, {scan::f10, Enhanced::no, 0}, SHIFT_PRESSED},
+});
 
 // st's own editing keys (its default key table, keypad in numeric mode): CSI with exactly these
 // parameter bytes and this final byte. st's Delete, CSI P, is not here: kitty-protocol
@@ -126,13 +117,13 @@ struct WholeSequenceKey {
     DWORD modifiers;
 };
 
-constexpr std::array<WholeSequenceKey, 8> st_keys = {{
-    {"4", 'h', {scan::insert, E, 0}, 0},
-    {"4", 'l', {scan::insert, E, 0}, SHIFT_PRESSED},
-    {"", 'L', {scan::insert, E, 0}, LEFT_CTRL_PRESSED},
-    {"2", 'K', {scan::del, E, 0}, SHIFT_PRESSED},
-    {"", 'M', {scan::del, E, 0}, LEFT_CTRL_PRESSED},  // when it starts no X10 mouse report
-    {"2", 'J', {scan::home, E, 0}, SHIFT_PRESSED},
-    {"", 'K', {scan::end, E, 0}, SHIFT_PRESSED},
-    {"", 'J', {scan::end, E, 0}, LEFT_CTRL_PRESSED},
-}};
+constexpr auto st_keys = std::to_array<WholeSequenceKey>({
+    {"4", 'h', {scan::insert, Enhanced::yes, 0}, 0},
+    {"4", 'l', {scan::insert, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {"", 'L', {scan::insert, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
+    {"2", 'K', {scan::del, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {"", 'M', {scan::del, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},  // unless an X10 mouse report
+    {"2", 'J', {scan::home, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {"", 'K', {scan::end, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {"", 'J', {scan::end, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
+});

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "console/scan_codes.h"
+#include "scan_codes.h"
 
 // The shifted character needs Shift.
 struct TypingKey {
@@ -12,7 +12,7 @@ struct TypingKey {
     scan::Code scan_code;
 };
 
-constexpr std::array<TypingKey, 48> typing_keys = {{
+constexpr auto typing_keys = std::to_array<TypingKey>({
     {'`', '~', scan::grave},     {'1', '!', scan::digit_1}, {'2', '@', scan::digit_2},
     {'3', '#', scan::digit_3},   {'4', '$', scan::digit_4}, {'5', '%', scan::digit_5},
     {'6', '^', scan::digit_6},   {'7', '&', scan::digit_7}, {'8', '*', scan::digit_8},
@@ -29,4 +29,7 @@ constexpr std::array<TypingKey, 48> typing_keys = {{
     {'b', 'B', scan::b}, {'n', 'N', scan::n}, {'m', 'M', scan::m}, {',', '<', scan::comma},
     {'.', '>', scan::period}, {'/', '?', scan::slash},
     {' ', ' ', scan::space},
-}};
+});
+
+// The typing key of the US layout whose unshifted or shifted character this is, or nullptr.
+const TypingKey* find_typing_key(char32_t character);

@@ -41,11 +41,7 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard);
     termios raw;
     ASSERT_TRUE(pty_settings(session, raw));
-    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
-    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR));
-    EXPECT_EQ(raw.c_oflag, session.initial.c_oflag) << "output settings are left alone";
-    EXPECT_EQ(raw.c_cc[VMIN], 1);
-    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_EQ(raw_input_faults(raw, session.initial), "");
     pty_type(session, "k");
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'k');
@@ -189,10 +185,29 @@ TEST(EndToEnd, WithoutATerminalWritesTheTextAndExitsAtOnce)
     EXPECT_LT(took, std::chrono::seconds(2));
 }
 
-TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
+// Every signal whose default action ends a process, but SIGPIPE and SIGXFSZ, which the program
+// ignores (TerminalSession.BrokenPipeAndFileSizeSignalsAreIgnored).
+TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-        SCOPED_TRACE(strsignal(signal_number));
+    const int ending_signals[] = {
+        SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+        SIGXCPU, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
+#ifdef SIGIO
+        SIGIO,
+#endif
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+        SIGSTKFLT,
+#endif
+#ifdef SIGRTMIN
+        // The program's own range, which may differ from this binary's (another C library).
+        program_sigrtmin(), program_sigrtmax(),
+#endif
+    };
+    for (int signal_number : ending_signals) {
+        SCOPED_TRACE(status_text(signal_number));
         PtySession session;
         if (!pty_start(session, binary)) {
             ADD_FAILURE() << "could not start the program";
@@ -205,7 +220,7 @@ TEST(EndToEnd, TerminationSignalsRestoreTheTerminalAndEndTheProgramBySignal)
         EXPECT_EQ(status_text(session.wait_status), status_text(signal_number));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
-        EXPECT_TRUE(same_terminal_settings(after, session.initial));
+        EXPECT_EQ(settings_difference(after, session.initial), "");
         EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard);
         pty_end(session);
     }

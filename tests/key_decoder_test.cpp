@@ -7,217 +7,168 @@
 #include <string>
 #include <vector>
 
-#include "console/translate_key.h"
-#include "key_decoder.h"
+#include "decoder_test_support.h"
 
 namespace {
 
-constexpr DWORD S = SHIFT_PRESSED;
-constexpr DWORD C = LEFT_CTRL_PRESSED;
-constexpr DWORD A = LEFT_ALT_PRESSED;
-constexpr DWORD E = ENHANCED_KEY;
-
-struct Press {
-    WORD scan_code;
-    DWORD state;
-    int character;
-    int code = 0;  // what read_key makes of it; not compared
-    bool operator==(const Press& other) const
-    {
-        return scan_code == other.scan_code && state == other.state && character == other.character;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Press& p)
-{
-    return out << "{scan 0x" << std::hex << p.scan_code << ", state 0x" << p.state << std::dec
-               << ", char " << p.character << "}";
-}
-
-Press press_of(const KEY_EVENT_RECORD& key)
-{
-    return {key.wVirtualScanCode, key.dwControlKeyState,
-            static_cast<unsigned char>(key.uChar.AsciiChar), key_press_code(key)};
-}
-
-// Feeds `bytes` in pieces of `piece` bytes, all at time 0, then lets any pending sequence
-// expire; returns the presses in order.
-std::vector<Press> decode(const std::string& bytes, std::size_t piece = std::string::npos)
-{
-    KeyDecoder decoder;
-    std::vector<Press> presses;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const std::size_t count = std::min(piece, bytes.size() - at);
-        const DecodeResult result = decode_key(decoder, data + at, count, 0);
-        EXPECT_LE(result.consumed, count);
-        at += result.consumed;
-        if (result.status == DecodeStatus::key) presses.push_back(press_of(result.key));
-    }
-    const DecodeResult last = decode_key(decoder, nullptr, 0, esc_wait_ms);
-    if (last.status == DecodeStatus::key) presses.push_back(press_of(last.key));
-    EXPECT_EQ(decoder.state, DecoderState::ground) << "still pending after the wait";
-    return presses;
-}
+using namespace decoder_test;
 
 struct Case {
     std::string bytes;
     Press press;
-    int code;
 };
 
 const Case keys[] = {
     // printable ASCII, with Shift where the character needs it
-    {"a", {0x1E, 0, 'a'}, 'a'},
-    {"A", {0x1E, S, 'A'}, 'A'},
-    {"!", {0x02, S, '!'}, '!'},
-    {" ", {0x39, 0, ' '}, ' '},
-    {"~", {0x29, S, '~'}, '~'},
-    {"\\", {0x2B, 0, '\\'}, '\\'},
+    {"a", {0x1E, 0, 'a'}},
+    {"A", {0x1E, S, 'A'}},
+    {"!", {0x02, S, '!'}},
+    {" ", {0x39, 0, ' '}},
+    {"~", {0x29, S, '~'}},
+    {"\\", {0x2B, 0, '\\'}},
     // control bytes
-    {"\r", {0x1C, 0, 13}, 13},
-    {"\n", {0x1C, C, 10}, 10},
-    {"\t", {0x0F, 0, 9}, 9},
-    {"\x1b[Z", {0x0F, S, 9}, 9},
-    {"\x7f", {0x0E, 0, 8}, 8},
-    {"\x08", {0x23, C, 8}, 8},
-    {"\x01", {0x1E, C, 1}, 1},
-    {"\x03", {0x2E, C, 3}, 3},
-    {"\x1a", {0x2C, C, 26}, 26},
-    {"\x1c", {0x2B, C, 0x1C}, 0x1C},
-    {"\x1d", {0x1B, C, 0x1D}, 0x1D},
-    {"\x1e", {0x07, C, 0x1E}, 0x1E},
-    {"\x1f", {0x0C, C, 0x1F}, 0x1F},
-    {std::string(1, '\0'), {0x03, C, 0}, 0},
+    {"\r", {0x1C, 0, 13}},
+    {"\n", {0x1C, C, 10}},
+    {"\t", {0x0F, 0, 9}},
+    {"\x1b[Z", {0x0F, S, 9}},
+    {"\x7f", {0x0E, 0, 8}},
+    {"\x08", {0x23, C, 8}},
+    {"\x01", {0x1E, C, 1}},
+    {"\x03", {0x2E, C, 3}},
+    {"\x1a", {0x2C, C, 26}},
+    {"\x1c", {0x2B, C, 0x1C}},
+    {"\x1d", {0x1B, C, 0x1D}},
+    {"\x1e", {0x07, C, 0x1E}},
+    {"\x1f", {0x0C, C, 0x1F}},
+    {std::string(1, '\0'), {0x03, C, 0}},
     // Esc and Alt
-    {"\x1b", {0x01, 0, 27}, 27},
-    {"\x1b\x1b", {0x01, A, 27}, 27},
-    {"\x1b" "a", {0x1E, A, 'a'}, 'a'},
-    {"\x1b" "A", {0x1E, S | A, 'A'}, 'A'},
-    {"\x1b\x11", {0x10, C | A, 0}, 0},
-    {"\x1b\r", {0x1C, A, 13}, 13},
-    {"\x1b\x7f", {0x0E, A, 8}, 8},
-    {"\x1b\x1c", {0x2B, C | A, 0}, no_code},
-    {"\x1b\x1b[A", {0x48, E | A, 0}, 0},
+    {"\x1b", {0x01, 0, 27}},
+    {"\x1b\x1b", {0x01, A, 27}},
+    {"\x1b" "a", {0x1E, A, 'a'}},
+    {"\x1b" "A", {0x1E, S | A, 'A'}},
+    {"\x1b\x11", {0x10, C | A, 0}},
+    {"\x1b\r", {0x1C, A, 13}},
+    {"\x1b\x7f", {0x0E, A, 8}},
+    {"\x1b\x1c", {0x2B, C | A, 0}},
+    {"\x1b\x1b[A", {0x48, E | A, 0}},
     // cursor block
-    {"\x1b[A", {0x48, E, 0}, 224},
-    {"\x1b[B", {0x50, E, 0}, 224},
-    {"\x1b[C", {0x4D, E, 0}, 224},
-    {"\x1b[D", {0x4B, E, 0}, 224},
-    {"\x1bOA", {0x48, E, 0}, 224},
-    {"\x1b[1;2A", {0x48, E | S, 0}, 224},
-    {"\x1b[1;3A", {0x48, E | A, 0}, 0},
-    {"\x1b[1;5D", {0x4B, E | C, 0}, 224},
+    {"\x1b[A", {0x48, E, 0}},
+    {"\x1b[B", {0x50, E, 0}},
+    {"\x1b[C", {0x4D, E, 0}},
+    {"\x1b[D", {0x4B, E, 0}},
+    {"\x1bOA", {0x48, E, 0}},
+    {"\x1b[1;2A", {0x48, E | S, 0}},
+    {"\x1b[1;3A", {0x48, E | A, 0}},
+    {"\x1b[1;5D", {0x4B, E | C, 0}},
     // Super (bit 8) has no flag on Windows: the key is read as if it were not held
-    {"\x1b[1;9C", {0x4D, E, 0}, 224},
-    {"\x1b[1;9A", {0x48, E, 0}, 224},             // kitty's Super+Up, captured
-    {"\x1b[1;13A", {0x48, E | C, 0}, 224},        // Ctrl+Super+Up
-    {"\x1b[1;11A", {0x48, E | A, 0}, 0},          // Alt+Super+Up
-    {"\x1b[3;10~", {0x53, E | S, 0}, 224},        // Shift+Super+Delete
-    {"\x1b[15;9~", {0x3F, 0, 0}, 0},              // Super+F5
-    {"\x1b[1;33A", {0x48, E | A, 0}, 0},          // kitty's Meta is Alt
-    {"\x1b[H", {0x47, E, 0}, 224},
-    {"\x1b[F", {0x4F, E, 0}, 224},
-    {"\x1bOH", {0x47, E, 0}, 224},
-    {"\x1bOF", {0x4F, E, 0}, 224},
-    {"\x1b[1~", {0x47, E, 0}, 224},
-    {"\x1b[4~", {0x4F, E, 0}, 224},
-    {"\x1b[7~", {0x47, E, 0}, 224},
-    {"\x1b[8~", {0x4F, E, 0}, 224},
-    {"\x1b[2~", {0x52, E, 0}, 224},
-    {"\x1b[3~", {0x53, E, 0}, 224},
-    {"\x1b[5~", {0x49, E, 0}, 224},
-    {"\x1b[6~", {0x51, E, 0}, 224},
-    {"\x1b[3;3~", {0x53, E | A, 0}, 0},
-    {"\x1b[E", {0x4C, 0, 0}, no_code},
+    {"\x1b[1;9C", {0x4D, E, 0}},
+    {"\x1b[1;9A", {0x48, E, 0}},                  // kitty's Super+Up, captured
+    {"\x1b[1;13A", {0x48, E | C, 0}},             // Ctrl+Super+Up
+    {"\x1b[1;11A", {0x48, E | A, 0}},             // Alt+Super+Up
+    {"\x1b[3;10~", {0x53, E | S, 0}},             // Shift+Super+Delete
+    {"\x1b[15;9~", {0x3F, 0, 0}},                 // Super+F5
+    {"\x1b[1;33A", {0x48, E | A, 0}},             // kitty's Meta is Alt
+    {"\x1b[H", {0x47, E, 0}},
+    {"\x1b[F", {0x4F, E, 0}},
+    {"\x1bOH", {0x47, E, 0}},
+    {"\x1bOF", {0x4F, E, 0}},
+    {"\x1b[1~", {0x47, E, 0}},
+    {"\x1b[4~", {0x4F, E, 0}},
+    {"\x1b[7~", {0x47, E, 0}},
+    {"\x1b[8~", {0x4F, E, 0}},
+    {"\x1b[2~", {0x52, E, 0}},
+    {"\x1b[3~", {0x53, E, 0}},
+    {"\x1b[5~", {0x49, E, 0}},
+    {"\x1b[6~", {0x51, E, 0}},
+    {"\x1b[3;3~", {0x53, E | A, 0}},
+    {"\x1b[E", {0x4C, 0, 0}},
     // st's own editing keys, captured from st 0.9 (End is CSI 4~ above)
-    {"\x1b[4h", {0x52, E, 0}, 224},               // Insert
-    {"\x1b[L", {0x52, E | C, 0}, 224},            // Ctrl+Insert
-    {"\x1b[4l", {0x52, E | S, 0}, 224},           // Shift+Insert, where not bound to paste
-    {"\x1b[2K", {0x53, E | S, 0}, 224},           // Shift+Delete
-    {"\x1b[M", {0x53, E | C, 0}, 224},            // Ctrl+Delete: nothing followed within the wait
-    {"\x1b[J", {0x4F, E | C, 0}, 224},            // Ctrl+End
-    {"\x1b[K", {0x4F, E | S, 0}, 224},            // Shift+End
-    {"\x1b[2J", {0x47, E | S, 0}, 224},           // Shift+Home
-    {"\x1b[P", {0x3B, 0, 0}, 0},                  // F1 of kitty-protocol terminals, st's Delete
+    {"\x1b[4h", {0x52, E, 0}},                    // Insert
+    {"\x1b[L", {0x52, E | C, 0}},                 // Ctrl+Insert
+    {"\x1b[4l", {0x52, E | S, 0}},                // Shift+Insert, where not bound to paste
+    {"\x1b[2K", {0x53, E | S, 0}},                // Shift+Delete
+    {"\x1b[M", {0x53, E | C, 0}},                 // Ctrl+Delete: nothing followed within the wait
+    {"\x1b[J", {0x4F, E | C, 0}},                 // Ctrl+End
+    {"\x1b[K", {0x4F, E | S, 0}},                 // Shift+End
+    {"\x1b[2J", {0x47, E | S, 0}},                // Shift+Home
+    {"\x1b[P", {0x3B, 0, 0}},                     // F1 of kitty-protocol terminals, st's Delete
     // function keys
-    {"\x1bOP", {0x3B, 0, 0}, 0},
-    {"\x1bOS", {0x3E, 0, 0}, 0},
-    {"\x1b[1;2P", {0x3B, S, 0}, 0},
-    {"\x1b[1;5R", {0x3D, C, 0}, 0},
-    {"\x1b[11~", {0x3B, 0, 0}, 0},
-    {"\x1b[14~", {0x3E, 0, 0}, 0},
-    {"\x1b[[A", {0x3B, 0, 0}, 0},
-    {"\x1b[[E", {0x3F, 0, 0}, 0},
-    {"\x1b[15~", {0x3F, 0, 0}, 0},
-    {"\x1b[17~", {0x40, 0, 0}, 0},
-    {"\x1b[21~", {0x44, 0, 0}, 0},
-    {"\x1b[15;3~", {0x3F, A, 0}, 0},
-    {"\x1b[23~", {0x57, 0, 0}, 224},
-    {"\x1b[24~", {0x58, 0, 0}, 224},
-    {"\x1b[24;5~", {0x58, C, 0}, 224},
+    {"\x1bOP", {0x3B, 0, 0}},
+    {"\x1bOS", {0x3E, 0, 0}},
+    {"\x1b[1;2P", {0x3B, S, 0}},
+    {"\x1b[1;5R", {0x3D, C, 0}},
+    {"\x1b[11~", {0x3B, 0, 0}},
+    {"\x1b[14~", {0x3E, 0, 0}},
+    {"\x1b[[A", {0x3B, 0, 0}},
+    {"\x1b[[E", {0x3F, 0, 0}},
+    {"\x1b[15~", {0x3F, 0, 0}},
+    {"\x1b[17~", {0x40, 0, 0}},
+    {"\x1b[21~", {0x44, 0, 0}},
+    {"\x1b[15;3~", {0x3F, A, 0}},
+    {"\x1b[23~", {0x57, 0, 0}},
+    {"\x1b[24~", {0x58, 0, 0}},
+    {"\x1b[24;5~", {0x58, C, 0}},
     // Shift+F3 to Shift+F10 of rxvt and the Linux console, sent as F13-F20; captured from rxvt-unicode
-    {"\x1b[25~", {0x3D, S, 0}, 0},
-    {"\x1b[26~", {0x3E, S, 0}, 0},
-    {"\x1b[28~", {0x3F, S, 0}, 0},
-    {"\x1b[29~", {0x40, S, 0}, 0},
-    {"\x1b[31~", {0x41, S, 0}, 0},
-    {"\x1b[32~", {0x42, S, 0}, 0},
-    {"\x1b[33~", {0x43, S, 0}, 0},
-    {"\x1b[34~", {0x44, S, 0}, 0},
-    {"\x1b[25^", {0x3D, C | S, 0}, 0},           // Ctrl+Shift+F3
-    {"\x1b[34^", {0x44, C | S, 0}, 0},           // Ctrl+Shift+F10
-    {"\x1b[28@", {0x3F, C | S, 0}, 0},
-    {"\x1b[31$", {0x41, S, 0}, 0},
-    {"\x1b[28;3~", {0x3F, S | A, 0}, 0},
-    {"\x1b[23$", {0x57, S, 0}, 224},             // Shift+F11; Shift+F1 sends F11's CSI 23~
+    {"\x1b[25~", {0x3D, S, 0}},
+    {"\x1b[26~", {0x3E, S, 0}},
+    {"\x1b[28~", {0x3F, S, 0}},
+    {"\x1b[29~", {0x40, S, 0}},
+    {"\x1b[31~", {0x41, S, 0}},
+    {"\x1b[32~", {0x42, S, 0}},
+    {"\x1b[33~", {0x43, S, 0}},
+    {"\x1b[34~", {0x44, S, 0}},
+    {"\x1b[25^", {0x3D, C | S, 0}},              // Ctrl+Shift+F3
+    {"\x1b[34^", {0x44, C | S, 0}},              // Ctrl+Shift+F10
+    {"\x1b[28@", {0x3F, C | S, 0}},
+    {"\x1b[31$", {0x41, S, 0}},
+    {"\x1b[28;3~", {0x3F, S | A, 0}},
+    {"\x1b[23$", {0x57, S, 0}},                  // Shift+F11; Shift+F1 sends F11's CSI 23~
     // keypad in application mode
-    {"\x1bOM", {0x1C, E, 13}, 13},
-    {"\x1bO5M", {0x1C, E | C, 10}, 10},
-    {"\x1bO3M", {0x1C, E | A, 13}, 13},
-    {"\x1bOj", {0x37, 0, '*'}, '*'},
-    {"\x1bOk", {0x4E, 0, '+'}, '+'},
-    {"\x1bOm", {0x4A, 0, '-'}, '-'},
-    {"\x1bOo", {0x35, E, '/'}, '/'},
-    {"\x1bOp", {0x52, 0, '0'}, '0'},
-    {"\x1bOl", {0x4E, 0, '+'}, '+'},             // Linux console's keypad +
-    {"\x1bOn", {0x53, 0, '.'}, '.'},
-    {"\x1bOX", {0x59, 0, '='}, '='},
-    {"\x1bOI", {0x0F, 0, 9}, 9},                 // keypad Tab
-    {"\x1bOq", {0x4F, 0, '1'}, '1'},
-    {"\x1bOr", {0x50, 0, '2'}, '2'},
-    {"\x1bOs", {0x51, 0, '3'}, '3'},
-    {"\x1bOt", {0x4B, 0, '4'}, '4'},
-    {"\x1bOu", {0x4C, 0, '5'}, '5'},
-    {"\x1bOv", {0x4D, 0, '6'}, '6'},
-    {"\x1bOw", {0x47, 0, '7'}, '7'},
-    {"\x1bOx", {0x48, 0, '8'}, '8'},
-    {"\x1bOy", {0x49, 0, '9'}, '9'},
+    {"\x1bOM", {0x1C, E, 13}},
+    {"\x1bO5M", {0x1C, E | C, 10}},
+    {"\x1bO3M", {0x1C, E | A, 13}},
+    {"\x1bOj", {0x37, 0, '*'}},
+    {"\x1bOk", {0x4E, 0, '+'}},
+    {"\x1bOm", {0x4A, 0, '-'}},
+    {"\x1bOo", {0x35, E, '/'}},
+    {"\x1bOp", {0x52, 0, '0'}},
+    {"\x1bOl", {0x4E, 0, '+'}},                   // Linux console's keypad +
+    {"\x1bOn", {0x53, 0, '.'}},
+    {"\x1bOX", {0x59, 0, '='}},
+    {"\x1bOI", {0x0F, 0, 9}},                     // keypad Tab
+    {"\x1bOq", {0x4F, 0, '1'}},
+    {"\x1bOr", {0x50, 0, '2'}},
+    {"\x1bOs", {0x51, 0, '3'}},
+    {"\x1bOt", {0x4B, 0, '4'}},
+    {"\x1bOu", {0x4C, 0, '5'}},
+    {"\x1bOv", {0x4D, 0, '6'}},
+    {"\x1bOw", {0x47, 0, '7'}},
+    {"\x1bOx", {0x48, 0, '8'}},
+    {"\x1bOy", {0x49, 0, '9'}},
     // rxvt's modified keys
-    {"\x1b[2^", {0x52, E | C, 0}, 224},
-    {"\x1b[3$", {0x53, E | S, 0}, 224},
-    {"\x1b[5@", {0x49, E | C | S, 0}, 224},
-    {"\x1b[a", {0x48, E | S, 0}, 224},
-    {"\x1bOa", {0x48, E | C, 0}, 224},
-    {"\x1bOb", {0x50, E | C, 0}, 224},
-    {"\x1bOc", {0x4D, E | C, 0}, 224},
-    {"\x1bOd", {0x4B, E | C, 0}, 224},
+    {"\x1b[2^", {0x52, E | C, 0}},
+    {"\x1b[3$", {0x53, E | S, 0}},
+    {"\x1b[5@", {0x49, E | C | S, 0}},
+    {"\x1b[a", {0x48, E | S, 0}},
+    {"\x1bOa", {0x48, E | C, 0}},
+    {"\x1bOb", {0x50, E | C, 0}},
+    {"\x1bOc", {0x4D, E | C, 0}},
+    {"\x1bOd", {0x4B, E | C, 0}},
     // the longest parameter run the decoder keeps: Ctrl+Up with leading zeros
-    {"\x1b[" + std::string(max_sequence_bytes - 3, '0') + "1;5A", {0x48, E | C, 0}, 224},
+    {"\x1b[" + std::string(max_sequence_bytes - 3, '0') + "1;5A", {0x48, E | C, 0}},
     // characters beyond ASCII: code page 437, '?' where it has none, Latin-1 for non-UTF-8
-    {"\xc3\xa9", {0, 0, 130}, 130},
-    {"\xce\xb1", {0, 0, 224}, 224},
-    {"\xe2\x96\x88", {0, 0, 0xDB}, 0xDB},
-    {"\xe2\x82\xac", {0, 0, '?'}, '?'},
-    {"\xf0\x9f\x98\x80", {0, 0, '?'}, '?'},
-    {"\x1b\xc3\xa9", {0, A, 130}, 130},
-    {"\xff", {0, 0, 0x98}, 0x98},
-    {"\x80", {0, 0, '?'}, '?'},
-    {"\xc3", {0, 0, '?'}, '?'},  // cut short, then the wait ran out: Latin-1 Ã
+    {"\xc3\xa9", {0, 0, 130}},
+    {"\xce\xb1", {0, 0, 224}},
+    {"\xe2\x96\x88", {0, 0, 0xDB}},
+    {"\xe2\x82\xac", {0, 0, '?'}},
+    {"\xf0\x9f\x98\x80", {0, 0, '?'}},
+    {"\x1b\xc3\xa9", {0, A, 130}},
+    {"\xff", {0, 0, 0x98}},
+    {"\x80", {0, 0, '?'}},
+    {"\xc3", {0, 0, '?'}},       // cut short, then the wait ran out: Latin-1 Ã
     // a sequence cut short by the wait is the key its bytes type with Alt
-    {"\x1b[", {0x1A, A, '['}, '['},
-    {"\x1bO", {0x18, S | A, 'O'}, 'O'},
+    {"\x1b[", {0x1A, A, '['}},
+    {"\x1bO", {0x18, S | A, 'O'}},
 };
 
 TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
@@ -229,7 +180,6 @@ TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
         EXPECT_EQ(whole.size(), 1u);
         if (whole.size() != 1) continue;
         EXPECT_EQ(whole[0], c.press);
-        EXPECT_EQ(whole[0].code, c.code);
         EXPECT_EQ(decode(bytes, 1), whole) << "byte by byte";
     }
 }
@@ -323,7 +273,6 @@ TEST(KeyDecoder, EveryCharacterOfCodePage437sUpperHalfGivesItsByte)
         SCOPED_TRACE(testing::PrintToString(upper[i]));
         const int byte = static_cast<int>(0x80 + i);
         EXPECT_EQ(decode(upper[i]), (std::vector<Press>{{0, 0, byte}}));
-        EXPECT_EQ(decode(upper[i]).front().code, byte);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "descriptor.h"  // the program's own
 #include "write_all.h"
 
 namespace {
@@ -232,16 +233,6 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
     return true;
 }
 
-// Moves a descriptor above the standard three, which the terminal takes over in the leader
-// (the tests may run with standard input closed).
-int above_standard(int fd)
-{
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    return moved;
-}
-
 }  // namespace
 
 void pty_read_screen(PtySession& session, int timeout_ms)
@@ -261,7 +252,10 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
 {
     int report[2], requests[2];
     if (pipe2(report, O_CLOEXEC) != 0 || pipe2(requests, O_CLOEXEC) != 0) return false;
-    for (int* fd : {&report[0], &report[1], &requests[0], &requests[1]}) *fd = above_standard(*fd);
+    // Above the standard three, which the leader gives to the terminal (the tests may run with
+    // standard input closed).
+    for (int* fd : {&report[0], &report[1], &requests[0], &requests[1]})
+        *fd = above_standard_streams(*fd);
     const pid_t leader = forkpty(&session.master, nullptr, nullptr, nullptr);
     if (leader < 0) return false;
     if (leader == 0) {

@@ -133,13 +133,15 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
     const struct {
         const char* name;
         Race race;
+        bool sigcont_can_come_before_the_stop = false;
     } cases[] = {
         {"a key, then a stream of SIGCONTs", Race::key_then_sigconts},
         {"SIGTERM, then a stream of SIGCONTs", Race::sigterm_then_sigconts},
         {"SIGTERM, then one SIGCONT", Race::sigterm_then_sigcont},
-        {"SIGTSTP, then one SIGCONT", Race::sigtstp_then_sigcont},
+        {"SIGTSTP, then one SIGCONT", Race::sigtstp_then_sigcont, true},
         {"a burst of SIGTSTPs, then one SIGCONT once stopped", Race::sigtstp_burst_then_sigcont},
-        {"a burst of SIGTSTPs, then one SIGCONT at once", Race::sigtstp_burst_then_sigcont_at_once},
+        {"a burst of SIGTSTPs, then one SIGCONT at once", Race::sigtstp_burst_then_sigcont_at_once,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,12 +156,15 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
                           << " us): " << wrong;
             break;
         }
-        // That window is a few system calls wide; a SIGCONT lost more often is a fault.
-        EXPECT_LE(stop_outlived_sigcont, runs / 10)
+        // That window is a few system calls wide. Measured: at most 3 runs of 250 in one case,
+        // 41 of 14,000 in all (0.3%), alone, 8 copies at once on 15 cores and 4 on two; under the
+        // sanitizers 1 of 600. More than one run in 50 is a SIGCONT lost outside that window.
+        const int allowed = runs / 50;
+        EXPECT_LE(stop_outlived_sigcont, allowed)
             << "runs that stayed stopped after SIGTSTP and one SIGCONT";
-        if (stop_outlived_sigcont > 0)
-            std::printf("%s: stayed stopped after one SIGCONT in %d of %d runs\n", c.name,
-                        stop_outlived_sigcont, runs);
+        if (c.sigcont_can_come_before_the_stop)
+            std::printf("%s: stayed stopped after one SIGCONT in %d of %d runs (%d allowed)\n",
+                        c.name, stop_outlived_sigcont, runs, allowed);
     }
 }
 

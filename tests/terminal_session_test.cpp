@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -112,14 +114,17 @@ pid_t other_member_of(pid_t group)
 
 // Stops the waiting job as Ctrl+Z does at a shell, which then takes the terminal back. Of a
 // script's job the leader sees the shell stop; plovark, the group's other member, is waited
-// for as the user would wait, by seeing it stopped.
-void stop_job(PtySession& session, bool script = false)
+// for as the user would wait, by seeing it stopped. With `plovark_last` the stop reaches
+// plovark only once the shell has taken the terminal back, as it does when the script's shell
+// stops first.
+void stop_job(PtySession& session, bool script = false, bool plovark_last = false)
 {
-    kill(-session.program, SIGTSTP);
+    const pid_t program = script ? other_member_of(session.program) : -1;
+    kill(plovark_last ? session.program : -session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
     if (script) {
-        const pid_t program = other_member_of(session.program);
         EXPECT_GT(program, 0) << "no plovark in the script's process group";
+        if (plovark_last) kill(program, SIGTSTP);
         for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
         EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
     }
@@ -164,7 +169,15 @@ const struct {
     {"raw already (cfmakeraw)", [](termios& t) { cfmakeraw(&t); }},
 };
 
-enum class WayOut { key, sigterm, stop_then_fg, stty_while_stopped, sigstop_then_fg, hang_up };
+enum class WayOut {
+    key,
+    sigterm,
+    stop_then_fg,
+    stop_after_the_shell_took_the_terminal,
+    stty_while_stopped,
+    sigstop_then_fg,
+    hang_up,
+};
 
 const struct {
     const char* name;
@@ -182,6 +195,9 @@ const struct {
     {"hang-up (SIGHUP, SIGCONT)", WayOut::hang_up},
     {"a key, started from a script", WayOut::key, true},
     {"SIGTSTP to the script's job, then fg", WayOut::stop_then_fg, true},
+    // The shell sees the script stop and takes the terminal back before plovark's stop.
+    {"SIGTSTP to the script first, then to plovark, then fg",
+     WayOut::stop_after_the_shell_took_the_terminal, true},
 };
 
 TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
@@ -206,7 +222,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
                 expected = ended_by(SIGTERM);
                 break;
             case WayOut::stop_then_fg:
-                stop_job(session, out.script);
+            case WayOut::stop_after_the_shell_took_the_terminal:
+                stop_job(session, out.script,
+                         out.way == WayOut::stop_after_the_shell_took_the_terminal);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
                 pty_type(session, "k");
@@ -534,21 +552,6 @@ TEST(TerminalSession, ClosedStandardOutputPutsNoTextOnTheTerminal)
     }
 }
 
-TEST(TerminalSession, OtherFatalSignalsRestoreAndEndTheProgramByThatSignal)
-{
-    for (int signal_number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
-                              SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
-                              program_sigrtmin(), program_sigrtmax()}) {
-        SCOPED_TRACE(ended_by(signal_number));
-        PtySession session;
-        if (!start_waiting(session)) continue;
-        kill(session.program, signal_number);
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), ended_by(signal_number));
-        EXPECT_EQ(left_behind(session), "");
-        pty_end(session);
-    }
-}
-
 TEST(TerminalSession, BrokenPipeAndFileSizeSignalsAreIgnored)
 {
     for (int signal_number : {SIGPIPE, SIGXFSZ}) {
@@ -624,38 +627,52 @@ TEST(TerminalSession, LoneEscEndsPromptlyUnderASigcontEvery10ms)
     pty_end(session);
 }
 
+// How many of a timed test's tries may miss their bound: one of five. Measured on the
+// development machine (15 cores), alone, with 8 copies at once, on two cores and under the
+// sanitizers: none of 680 Esc tries and 1,360 ways out missed, the slowest Esc taking 36.4 ms
+// (sanitized, 8 copies) against 37 ms, the slowest way out 61 ms against 150 ms. The mistakes
+// the bounds are there for miss them in every try.
+constexpr int timed_tries = 5;
+constexpr int timed_misses_allowed = 1;
+
 // One signal late in the Esc wait must not start it over: the Esc ends about esc_wait_ms after it
-// was typed. A machine too busy to keep that pace in one of five tries is not judged.
+// was typed.
 TEST(TerminalSession, OneSignalLateInTheEscWaitDoesNotStretchIt)
 {
+    using Clock = std::chrono::steady_clock;
     const auto signal_at = std::chrono::milliseconds(esc_wait_ms - 5);
     const auto bound = std::chrono::milliseconds(esc_wait_ms + 12);  // a restarted wait: +20
-    std::chrono::steady_clock::duration fastest = std::chrono::hours(1);
-    for (int attempt = 0; attempt < 5 && fastest >= bound; ++attempt) {
+    int misses = 0;
+    Clock::duration slowest{};
+    for (int attempt = 0; attempt < timed_tries; ++attempt) {
         PtySession session;
         if (!start_waiting(session)) return;
         pty_type(session, "\x1b");
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         std::this_thread::sleep_for(signal_at);
         kill(session.program, SIGCONT);
         const int status = pty_wait_end(session, session.program, 2000);
-        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        const Clock::duration took = Clock::now() - start;
+        slowest = std::max(slowest, took);
+        if (took >= bound) ++misses;
         EXPECT_EQ(status_text(status), exited_with(27));
         pty_end(session);
     }
-    EXPECT_LT(fastest, bound) << "fastest Esc with a SIGCONT "
-                              << std::chrono::duration_cast<std::chrono::milliseconds>(signal_at).count()
-                              << " ms after it: "
-                              << std::chrono::duration_cast<std::chrono::milliseconds>(fastest).count()
-                              << " ms";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
+    EXPECT_LE(misses, timed_misses_allowed)
+        << "Esc waits stretched by a SIGCONT " << signal_at.count() << " ms after it; slowest "
+        << ms << " ms";
+    std::printf("Esc with a SIGCONT late in its wait: %d of %d tries over %lld ms (%d allowed), "
+                "slowest %lld ms\n",
+                misses, timed_tries, static_cast<long long>(bound.count()), timed_misses_allowed,
+                static_cast<long long>(ms));
 }
 
 // Output stopped on the terminal's side (as flow control stops it): the key reports cannot be
 // taken back, and the program must end all the same, setting the terminal back. The way back
 // takes them back first, with the input still raw: raw until that write has given up, which a
 // stalled write does after 50 ms (it can never be sooner, whatever the machine's load). The
-// whole way out then takes little more; a write that waited 250 ms would show. The fastest of
-// up to five runs is judged, so that a busy machine is not taken for a slow program.
+// whole way out then takes little more; a write that waited 250 ms would show.
 TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
 {
     using Clock = std::chrono::steady_clock;
@@ -666,8 +683,9 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
     };
     for (const bool by_signal : {false, true}) {
         SCOPED_TRACE(by_signal ? "SIGTERM" : "a key");
-        Clock::duration fastest = std::chrono::hours(1);
-        for (int attempt = 0; attempt < 5 && fastest >= way_out_bound; ++attempt) {
+        int misses = 0;
+        Clock::duration slowest{};
+        for (int attempt = 0; attempt < timed_tries; ++attempt) {
             PtySession session;
             if (!start_waiting(session)) break;
             const int terminal = open(ptsname(session.master), O_RDWR | O_NOCTTY);
@@ -691,7 +709,8 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
             }
             const Clock::duration took = Clock::now() - start;
             if (raw) raw_for = took;
-            fastest = std::min(fastest, took);
+            slowest = std::max(slowest, took);
+            if (took >= way_out_bound) ++misses;
             EXPECT_EQ(status_text(session.wait_status),
                       by_signal ? ended_by(SIGTERM) : exited_with('k'));
             EXPECT_GE(raw_for, stalled_write - std::chrono::milliseconds(5))
@@ -704,8 +723,14 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
             close(terminal);
             pty_end(session);
         }
-        EXPECT_LT(fastest, way_out_bound) << "fastest way out past a stalled write: " << ms(fastest)
-                                          << " ms";
+        EXPECT_LE(misses, timed_misses_allowed)
+            << "ways out past a stalled write over " << ms(way_out_bound) << " ms; slowest "
+            << ms(slowest) << " ms";
+        std::printf("%s past a stalled write: %d of %d tries over %lld ms (%d allowed), slowest "
+                    "%lld ms\n",
+                    by_signal ? "SIGTERM" : "a key", misses, timed_tries,
+                    static_cast<long long>(ms(way_out_bound)), timed_misses_allowed,
+                    static_cast<long long>(ms(slowest)));
     }
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int none = no_code;
-
 struct Press {
     std::string key;
     WORD scan_code;
@@ -50,7 +48,7 @@ struct Cases {
 
 int parse_code(const std::string& text)
 {
-    return text == "-" ? none : static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
+    return text == "-" ? no_code : static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
 }
 
 // Flag names joined by '+'; 0xFFFFFFFF for an unknown name.
@@ -209,6 +207,28 @@ TEST(TranslateKey, GivesEveryCellOfBothTablesWithLeftAndRightModifiers)
                     SCOPED_TRACE(row.key + " state " + std::to_string(state | enhanced));
                     EXPECT_EQ(code_of(row.scan_code, state | enhanced), row.codes[column]);
                 }
+}
+
+// A key press's code is its character byte when it has one, whatever the key and modifiers
+// would give without it: here F1 (0) and Shift+keypad 8 (no code). Without one, the tables'.
+TEST(TranslateKey, KeyPressCodeIsTheCharacterByteWhenThereIsOne)
+{
+    const struct {
+        WORD scan_code;
+        DWORD state;
+        int code_without_character;
+    } keys[] = {{0x3B, 0, 0}, {0x48, SHIFT_PRESSED, no_code}};
+    for (const auto& k : keys) {
+        KEY_EVENT_RECORD key{};
+        key.bKeyDown = TRUE;
+        key.wVirtualScanCode = k.scan_code;
+        key.dwControlKeyState = k.state;
+        EXPECT_EQ(key_press_code(key), k.code_without_character);
+        for (int byte = 1; byte <= 255; ++byte) {
+            key.uChar.AsciiChar = static_cast<CHAR>(byte);
+            EXPECT_EQ(key_press_code(key), byte) << "scan 0x" << std::hex << k.scan_code;
+        }
+    }
 }
 
 }  // namespace
