@@ -123,7 +123,8 @@ void stop_job(PtySession& session, bool script = false, bool plovark_last = fals
     kill(plovark_last ? session.program : -session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
     if (script) {
-        EXPECT_GT(program, 0) << "no plovark in the script's process group";
+        // Not found, it is -1, and kill(-1) would stop every process the tests may signal.
+        ASSERT_GT(program, 0) << "no plovark in the script's process group";
         if (plovark_last) kill(program, SIGTSTP);
         for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
         EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
