@@ -5,8 +5,8 @@
 //
 //   pty_bench ITERATIONS NAME=PROGRAM[,ARG...] ...     (the second entry is the reference)
 #include <fcntl.h>
-#include <pty.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "proc_status.h"
+#include "pty_fork.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ void drain(int master)
     }
 }
 
-// One run: start, wait for raw input, write `key`, wait for the exit. False on a time-out.
+// One run: start, wait for raw input, write `key`, wait for the exit. False on a time-out or
+// when the program ends without raw input.
 bool run_once(Program& program, const char* key, bool esc)
 {
     std::vector<char*> argv;
@@ -57,7 +59,7 @@ bool run_once(Program& program, const char* key, bool esc)
 
     int master = -1;
     const double started = now_us();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    const pid_t pid = pty_fork(master);
     if (pid < 0) return false;
     if (pid == 0) {
         execv(argv[0], argv.data());
@@ -65,12 +67,17 @@ bool run_once(Program& program, const char* key, bool esc)
     }
     fcntl(master, F_SETFL, O_NONBLOCK);
     termios settings{};
-    bool raw = false;
+    bool raw = false, ended = false;
     double raw_at = 0;
+    int status = 0;
     while (now_us() - started < 5e6) {
         if (tcgetattr(master, &settings) == 0 && !(settings.c_lflag & ICANON)) {
             raw_at = now_us();
             raw = true;
+            break;
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
             break;
         }
         sched_yield();
@@ -79,12 +86,13 @@ bool run_once(Program& program, const char* key, bool esc)
     drain(master);
     const double key_at = now_us();
     if (!raw || write(master, key, std::strlen(key)) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         close(master);
         return false;
     }
-    int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
@@ -147,6 +155,12 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         if (!parse_program(argv[i], programs[static_cast<std::size_t>(i - 2)])) {
             std::fprintf(stderr, "pty_bench: cannot read '%s'\n", argv[i]);
+            return 2;
+        }
+    for (const Program& program : programs)
+        if (access(program.argv[0].c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "pty_bench: cannot run %s: %s\n", program.argv[0].c_str(),
+                         std::strerror(errno));
             return 2;
         }
 

@@ -28,6 +28,12 @@ else()
 
     # The manual page with the version in its header, compressed as Debian's policy asks: gzip
     # -9, and -n so that no name or time stamp makes the same page different bytes.
+    # string(TIMESTAMP) writes the time SOURCE_DATE_EPOCH names instead of the present one.
+    set(build_time "$ENV{SOURCE_DATE_EPOCH}")
+    set(ENV{SOURCE_DATE_EPOCH} ${PLOVARK_RELEASE_TIME})
+    string(TIMESTAMP release_date "%Y-%m-%d" UTC)
+    string(TIMESTAMP release_date_rfc2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    set(ENV{SOURCE_DATE_EPOCH} "${build_time}")
     configure_file(doc/plovark.1.in plovark.1 @ONLY)
     add_custom_command(OUTPUT plovark.1.gz
                        COMMAND gzip -9 -n -k -f plovark.1

@@ -83,6 +83,16 @@ std::uint64_t monotonic_us()
            static_cast<std::uint64_t>(now.tv_nsec) / 1000;
 }
 
+// Waits for a byte on the terminal, up to `timeout_ms`. A stop left pending meanwhile (the
+// session's stop notice) is taken here, the terminal set back first; the wait then goes on.
+Ready wait_for_byte(int fd, int timeout_ms)
+{
+    const Ready wait = wait_ready(fd, false, timeout_ms, terminal_stop_notice());
+    if (wait != Ready::notice) return wait;
+    terminal_take_stop();
+    return Ready::interrupted;
+}
+
 enum class Read { byte, none, failed };
 
 // End of file and EIO (the terminal hung up) end the read for good; none is a byte that another
@@ -92,6 +102,7 @@ Read read_byte(int fd, unsigned char& byte)
     const ssize_t count = read(fd, &byte, 1);
     if (count == 1) return Read::byte;
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return Read::none;
+    if (count < 0 && errno == EIO && terminal_stop_for_background_read()) return Read::none;
     return Read::failed;
 }
 
@@ -106,7 +117,7 @@ Ready wait_for_next_byte(Console& input, int timeout_ms)
         const std::uint64_t elapsed_us = monotonic_us() - start_us;
         if (elapsed_us >= timeout_us) break;
         const int left_ms = static_cast<int>((timeout_us - elapsed_us + 999) / 1000);
-        const Ready wait = wait_ready(terminal_fd(), false, left_ms);
+        const Ready wait = wait_for_byte(terminal_fd(), left_ms);
         if (wait == Ready::timed_out) break;
         if (wait != Ready::interrupted) return wait;
     }
@@ -131,7 +142,7 @@ bool next_key_record(Console& input, KEY_EVENT_RECORD& key)
         if (count == 0) {
             const int timeout_ms = decoder_wait_ms(input.decoder, input.waited_ms);
             // With nothing pending there is no time to keep: a signal only restarts the wait.
-            const Ready wait = timeout_ms < 0 ? wait_ready(terminal_fd(), false, -1)
+            const Ready wait = timeout_ms < 0 ? wait_for_byte(terminal_fd(), -1)
                                               : wait_for_next_byte(input, timeout_ms);
             if (wait == Ready::failed) return false;
             if (wait == Ready::interrupted) continue;

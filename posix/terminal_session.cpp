@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include <unistd.h>
 
 #include "keyboard_requests.h"
+#include "stop_notice.h"
 #include "terminal_settings.h"
 #include "write_all.h"
 
@@ -56,6 +58,12 @@ constexpr int ending_signals[] = {
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 sigset_t session_signals;
+// Where the platform can tell of a pending stop (stop_notice), the stops stay blocked while the
+// terminal is changed: the program sets the terminal back and then lets the kernel take the
+// stop that was sent. A SIGCONT sent after it discards it while it is pending, or continues the
+// process once stopped; no stop of ours is generated, so none can discard a SIGCONT.
+sigset_t stops;        // the stop signals with handlers of ours, not blocked at the start
+int stop_notice = -1;  // readable while one of them is pending; -1 where the handlers stop
 bool handlers_installed = false;
 sigset_t handled;  // a handler of ours is installed (the signal was not ignored at start)
 
@@ -175,6 +183,21 @@ bool stop_by(int signal_number)
     return sigismember(&pending, SIGCONT);  // the SIGCONT that continued us waits, blocked
 }
 
+// The mask the program goes on with: `mask` with the stops blocked while the terminal is
+// changed or set back for a stop, unblocked once it is untouched again.
+sigset_t with_stops_for_state(sigset_t mask)
+{
+    if (stop_notice < 0) return mask;
+    for (int signal_number : stop_signals) {
+        if (!sigismember(&stops, signal_number)) continue;
+        if (session.state != untouched)
+            sigaddset(&mask, signal_number);
+        else
+            sigdelset(&mask, signal_number);
+    }
+    return mask;
+}
+
 // --- The handlers. ---
 
 void on_ending_signal(int signal_number)
@@ -247,6 +270,12 @@ void block_session_signals(sigset_t& previous)
     for_each_ending_signal([](int signal_number) { install(signal_number, on_ending_signal); });
     for (int signal_number : stop_signals) install(signal_number, on_stop_signal);
     install(SIGCONT, on_continue);
+    // A stop found blocked stays blocked, as it would without us.
+    sigemptyset(&stops);
+    for (int signal_number : stop_signals)
+        if (sigismember(&handled, signal_number) && !sigismember(&previous, signal_number))
+            sigaddset(&stops, signal_number);
+    stop_notice = stop_notice_open(stops);
     handlers_installed = true;
 }
 
@@ -256,13 +285,13 @@ void unblock(const sigset_t& previous)
 }
 
 // Waits, stopped, until the process is in the terminal's foreground, as a change from the
-// background would have the kernel stop it: by SIGTTOU, or SIGTTIN when SIGTTOU is ignored,
-// each let through for its stop however the process found it blocked. False when it cannot
-// stop (both ignored, or the process group orphaned).
-bool wait_for_foreground(sigset_t& previous)
+// background would have the kernel stop it: by SIGTTOU, or SIGTTIN when SIGTTOU is ignored (a
+// read: by SIGTTIN alone, `second` 0), each let through for its stop however the process found
+// it blocked. False when it cannot stop (ignored, or the process group orphaned).
+bool wait_for_foreground(sigset_t& previous, int first = SIGTTOU, int second = SIGTTIN)
 {
     while (!in_foreground()) {
-        if (!stop_by(SIGTTOU) && !stop_by(SIGTTIN)) return false;
+        if (!stop_by(first) && (second == 0 || !stop_by(second))) return false;
         unblock(previous);  // the SIGCONT that continued the process
         block_session_signals(previous);
     }
@@ -336,7 +365,7 @@ bool terminal_change(const termios& found, const TerminalChange& change, bool ke
     session.key_reports = key_reports;
     // Made with the signals blocked, so that a stop arriving meanwhile finds it whole.
     const bool took = put_change_in_force();
-    unblock(previous);
+    unblock(with_stops_for_state(previous));
     return took;
 }
 
@@ -348,7 +377,56 @@ void terminal_restore()
     block_session_signals(previous);
     if (session.state == changed) put_found_back();
     session.state = untouched;
+    unblock(with_stops_for_state(previous));
+}
+
+int terminal_stop_notice()
+{
+    return stop_notice;
+}
+
+// The stop left pending: the terminal set back first, then the stop let through with its default
+// action, so that the kernel takes it, or has discarded it for a SIGCONT sent since (or for an
+// orphaned process group). Stops of several kinds pending together make one stop.
+void terminal_take_stop()
+{
+    sigset_t previous;
+    block_session_signals(previous);
+    sigset_t pending;
+    sigpending(&pending);
+    bool stop_pending = false;
+    for (int signal_number : stop_signals)
+        stop_pending = stop_pending || (sigismember(&stops, signal_number) &&
+                                        sigismember(&pending, signal_number));
+    if (stop_pending) {
+        if (session.state == changed) {
+            put_found_back();
+            session.state = suspended;
+        }
+        struct sigaction by_default = {};
+        by_default.sa_handler = SIG_DFL;
+        struct sigaction ours[std::size(stop_signals)];
+        for (std::size_t i = 0; i < std::size(stop_signals); ++i)
+            if (sigismember(&stops, stop_signals[i]))
+                sigaction(stop_signals[i], &by_default, &ours[i]);
+        sigprocmask(SIG_UNBLOCK, &stops, nullptr);  // stopped in here until SIGCONT
+        sigprocmask(SIG_BLOCK, &stops, nullptr);
+        for (std::size_t i = 0; i < std::size(stop_signals); ++i)
+            if (sigismember(&stops, stop_signals[i])) sigaction(stop_signals[i], &ours[i], nullptr);
+        resume();
+    }
     unblock(previous);
+}
+
+bool terminal_stop_for_background_read()
+{
+    if (session.state == untouched) return false;
+    sigset_t previous;
+    block_session_signals(previous);
+    const bool stopped = !in_foreground() && wait_for_foreground(previous, SIGTTIN, 0);
+    if (stopped) resume();
+    unblock(previous);
+    return stopped;
 }
 
 int terminal_fd()

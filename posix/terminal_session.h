@@ -8,11 +8,15 @@
 // it then leaves as it is.
 //
 // Job control works as for any full-screen program: a stop (SIGTSTP, SIGTTIN, SIGTTOU) restores
-// and stops. On continuing in the foreground the change is made again, from what the terminal
-// holds then if that is no longer the change (a stty run meanwhile, a shell's own settings put
-// back at a SIGSTOP): those are then the settings to come back to. The foreground is the one
-// the terminal names (tcgetpgrp): from the background nothing is changed or written, and a
-// change asked for there first stops the process, or gives up if it cannot stop.
+// and stops. Where the platform can tell of a pending stop (stop_notice.h) the stops are left
+// blocked while the terminal is changed, and the one sent is taken by the kernel once the
+// terminal is set back; a SIGCONT sent at any moment after it then continues the process, where
+// a stop of its own, raised after the restore, would discard a SIGCONT that came first. On
+// continuing in the foreground the change is made again, from what the terminal holds then if
+// that is no longer the change (a stty run meanwhile, a shell's own settings put back at a
+// SIGSTOP): those are then the settings to come back to. The foreground is the one the terminal
+// names (tcgetpgrp): from the background nothing is changed or written, and a change asked for
+// there first stops the process, or gives up if it cannot stop.
 #pragma once
 
 #include <termios.h>
@@ -53,6 +57,16 @@ bool terminal_change(const termios& found, const TerminalChange& change, bool ke
 
 // The way back, also taken by the signal handlers. Does nothing when nothing is changed.
 void terminal_restore();
+
+// A descriptor that poll finds readable while a stop is pending, left so while the terminal is
+// changed; -1 where the platform has none (a handler then sets the terminal back and stops).
+int terminal_stop_notice();
+// Sets the terminal back and takes the pending stop, if any; changed again on continuing.
+void terminal_take_stop();
+// A read from the background failed (with SIGTTIN blocked the terminal says EIO instead of
+// stopping the process): stops as the kernel would, by SIGTTIN, and returns true once in the
+// foreground again with the change back; false when not in the background or it cannot stop.
+bool terminal_stop_for_background_read();
 
 // Restores if still changed, stops looking after the terminal and closes its descriptor.
 void terminal_session_close();

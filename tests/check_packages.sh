@@ -61,8 +61,11 @@ head -n 1 "$root/usr/share/doc/plovark/copyright" |
 "$build/tests/pty_smoke" "$root/usr/bin/plovark" || fail "the packaged usr/bin/plovark"
 
 # lintian: no error; a warning fails too unless the README names its tag (with the reason).
-lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1 || true
+# Its exit status is 1 when it reports an error, above 1 when it could not check the package.
+lintian_status=0
+lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.log" | sed 's/^/lintian: /'
+[ "$lintian_status" -le 1 ] || fail "lintian could not check $(basename "$deb") (exit status $lintian_status)"
 ! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors"
 while read -r tag; do
     grep -qF "\`$tag\`" "$source_dir/README.md" || fail "lintian warns $tag, which the README does not name"

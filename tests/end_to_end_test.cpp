@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "program_runs.h"
 #include "proc_status.h"
@@ -39,7 +40,7 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     ASSERT_TRUE(pty_wait_raw(session));
     EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
     EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard);
-    termios raw;
+    termios raw{};
     ASSERT_TRUE(pty_settings(session, raw));
     EXPECT_EQ(raw_input_faults(raw, session.initial), "");
     pty_type(session, "k");
@@ -113,7 +114,7 @@ TEST(EndToEnd, KeyTypedBeforeTheProgramStartsIsTheKeyItReads)
     ASSERT_TRUE(pty_start(session, binary, options));
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'w');
-    termios after;
+    termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));
     EXPECT_EQ(pty_unread(session), "");
@@ -186,7 +187,9 @@ TEST(EndToEnd, WithoutATerminalWritesTheTextAndExitsAtOnce)
 }
 
 // Every signal whose default action ends a process, but SIGPIPE and SIGXFSZ, which the program
-// ignores (TerminalSession.BrokenPipeAndFileSizeSignalsAreIgnored).
+// ignores (TerminalSession.BrokenPipeAndFileSizeSignalsAreIgnored). Those that only some
+// systems have are tried where they exist (SIGEMT: macOS and the BSDs; SIGPWR, SIGSTKFLT:
+// Linux).
 TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 {
     const int ending_signals[] = {
@@ -201,13 +204,16 @@ TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 #ifdef SIGSTKFLT
         SIGSTKFLT,
 #endif
+#ifdef SIGEMT
+        SIGEMT,
+#endif
 #ifdef SIGRTMIN
         // The program's own range, which may differ from this binary's (another C library).
         program_sigrtmin(), program_sigrtmax(),
 #endif
     };
     for (int signal_number : ending_signals) {
-        SCOPED_TRACE(status_text(signal_number));
+        SCOPED_TRACE(ended_by(signal_number));
         PtySession session;
         if (!pty_start(session, binary)) {
             ADD_FAILURE() << "could not start the program";
@@ -217,7 +223,7 @@ TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
         EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
         kill(session.program, signal_number);
         EXPECT_TRUE(pty_wait_exit(session));
-        EXPECT_EQ(status_text(session.wait_status), status_text(signal_number));
+        EXPECT_EQ(status_text(session.wait_status), ended_by(signal_number));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_EQ(settings_difference(after, session.initial), "");
@@ -260,14 +266,15 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     PtySession session;
     ASSERT_TRUE(pty_start(session, binary));
     ASSERT_TRUE(pty_wait_raw(session));
-    termios raw;
+    termios raw{};
     ASSERT_TRUE(pty_settings(session, raw));
 
     ASSERT_TRUE(pty_wait_screen(session, push_keyboard));
     kill(session.program, SIGTSTP);
     EXPECT_TRUE(pty_wait_settings(session, session.initial)) << "not restored on stop";
     EXPECT_TRUE(pty_wait_screen(session, push_keyboard + pop_keyboard)) << "flags not popped on stop";
-    for (int i = 0; i < 500 && process_state(session.program) != 'T'; ++i) usleep(2000);
+    for (int i = 0; i < 500 && process_state(session.program) != 'T'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(process_state(session.program), 'T');
 
     kill(session.program, SIGCONT);
@@ -276,7 +283,7 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     pty_type(session, "c");
     ASSERT_TRUE(pty_wait_exit(session));
     EXPECT_EQ(exit_code(session.wait_status), 'c');
-    termios after;
+    termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));
     EXPECT_EQ(without_cr(session.screen),

@@ -38,7 +38,7 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options)
     EXPECT_TRUE(pty_wait_raw(session));
     pty_type(session, keys);
     EXPECT_TRUE(pty_wait_exit(session)) << "still waiting after " << testing::PrintToString(keys);
-    termios after;
+    termios after{};
     run.settings_restored = pty_settings(session, after) && same_terminal_settings(after, session.initial);
     run.wait_status = session.wait_status;
     run.screen = session.screen;
@@ -72,15 +72,36 @@ int exit_code(int wait_status)
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1000 - WTERMSIG(wait_status);
 }
 
+namespace {
+
+std::string with_name(int signal_number)
+{
+    return std::to_string(signal_number) + " (" + strsignal(signal_number) + ")";
+}
+
+}  // namespace
+
+std::string exited_with(int code)
+{
+    return "exit " + std::to_string(code);
+}
+
+std::string ended_by(int signal_number)
+{
+    return "signal " + with_name(signal_number);
+}
+
+std::string stopped_by(int signal_number)
+{
+    return "stopped by signal " + with_name(signal_number);
+}
+
 std::string status_text(int wait_status)
 {
-    const auto with_name = [](int signal_number) {
-        return std::to_string(signal_number) + " (" + strsignal(signal_number) + ")";
-    };
     if (wait_status == -1) return "still running";
-    if (WIFEXITED(wait_status)) return "exit " + std::to_string(WEXITSTATUS(wait_status));
-    if (WIFSTOPPED(wait_status)) return "stopped by signal " + with_name(WSTOPSIG(wait_status));
-    return "signal " + with_name(WTERMSIG(wait_status));
+    if (WIFEXITED(wait_status)) return exited_with(WEXITSTATUS(wait_status));
+    if (WIFSTOPPED(wait_status)) return stopped_by(WSTOPSIG(wait_status));
+    return ended_by(WTERMSIG(wait_status));
 }
 
 int occurrences(const std::string& text, const std::string& part)
@@ -153,13 +174,13 @@ bool pty_wait_waiting(PtySession& session, int depth, int timeout_ms)
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         pty_read_screen(session, 1);
-        termios now;
+        termios now{};
+        if (!pty_settings(session, now)) return false;  // no terminal: nothing to wait for
         const int pushed = occurrences(session.screen, push_keyboard) -
                            occurrences(session.screen, pop_keyboard);
-        if (pty_settings(session, now) && raw_input_faults(now, session.initial).empty() &&
-            pushed >= depth)
-            return true;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
+        if (raw_input_faults(now, session.initial).empty() && pushed >= depth) return true;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms) ||
+            pty_all_ended(session))
             return false;
     }
 }
@@ -168,7 +189,7 @@ std::string left_behind(PtySession& session)
 {
     pty_read_screen(session, 0);
     std::string left;
-    termios now;
+    termios now{};
     if (!pty_settings(session, now)) return "no terminal settings to read";
     left += settings_difference(now, session.initial);
     const int pushes = occurrences(session.screen, push_keyboard);

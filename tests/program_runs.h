@@ -45,6 +45,11 @@ int program_sigrtmax();
 int exit_code(int wait_status);
 // The wait status in words: "exit 107", "signal 15 (Terminated)", "stopped by signal 22 (...)".
 std::string status_text(int wait_status);
+// The same words for an exit, an end by a signal and a stop, to compare status_text with. POSIX
+// defines no way to build a wait status (W_EXITCODE is not in every C library).
+std::string exited_with(int code);
+std::string ended_by(int signal_number);
+std::string stopped_by(int signal_number);
 
 int occurrences(const std::string& text, const std::string& part);
 
@@ -54,11 +59,24 @@ std::string raw_input_faults(const termios& now, const termios& found);
 std::string settings_difference(const termios& now, const termios& found);
 
 // Waits until the program waits for a key: raw input in force and the keyboard flags pushed
-// `depth` times more than popped.
+// `depth` times more than popped. False at once when the program has ended (pty_all_ended).
 bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000);
 // What the program has left changed: the settings that differ from the ones found, pushes not
 // matched by pops, a pop before its push; "" when the terminal is as found.
 std::string left_behind(PtySession& session);
+
+// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. On Linux
+// none: the program leaves the stop pending for the kernel to take. Elsewhere it catches the
+// stop, sets the terminal back and stops itself, and a SIGCONT that comes between its look at
+// what is pending and its own stop is discarded by that stop: a window of a system call.
+constexpr int runs_stop_may_outlive_sigcont(int runs)
+{
+#ifdef __linux__
+    return 0 * runs;
+#else
+    return runs / 50;  // more is a SIGCONT lost outside that window
+#endif
+}
 
 // Busy-waits: a gap between two signals, finer than a sleep can make it.
 void spin_for(std::chrono::microseconds gap);

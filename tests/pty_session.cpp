@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "descriptor.h"  // the program's own
+#include "pty_fork.h"
 #include "write_all.h"
 
 namespace {
@@ -46,23 +46,45 @@ bool send_report(int fd, pid_t pid, int status, const rusage& usage = {})
     return write_all(fd, &report, sizeof report);
 }
 
+// The steps of a start that can fail before the program runs, as pty_start tells them.
+enum StartStep : int { run_program, open_stdin, open_stdout, limit_file_size };
+
+// Tells pty_start, over `start_failures` (when not -1), which step failed and errno; ends.
+[[noreturn]] void start_failed(int start_failures, StartStep step)
+{
+    const int failure[2] = {step, errno};
+    if (start_failures >= 0) write_all(start_failures, failure, sizeof failure);
+    _exit(127);
+}
+
+std::string failed_step_text(int step, const std::string& binary, const PtyOptions& options)
+{
+    switch (step) {
+    case open_stdin: return "could not open " + options.stdin_path + " as standard input";
+    case open_stdout: return "could not open " + options.stdout_path + " as standard output";
+    case limit_file_size: return "could not limit the file size for " + binary;
+    default: return "could not run " + binary;
+    }
+}
+
 [[noreturn]] void exec_program(const std::string& binary, const PtyOptions& options,
-                               const sigset_t& original_mask)
+                               int start_failures)
 {
     signal(SIGHUP, SIG_DFL);
     signal(SIGTTOU, SIG_DFL);
-    sigset_t mask = original_mask;
-    for (int signal_number : options.blocked_signals) sigaddset(&mask, signal_number);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal_number : options.blocked_signals) sigaddset(&blocked, signal_number);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
     if (!options.stdin_path.empty()) {
         const int fd = open(options.stdin_path.c_str(), O_RDONLY);
-        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) _exit(121);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) start_failed(start_failures, open_stdin);
         close(fd);
     }
     if (!options.stdout_path.empty()) {
         const int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(122);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) start_failed(start_failures, open_stdout);
         close(fd);
     }
     for (int fd : options.closed_fds) close(fd);
@@ -70,20 +92,20 @@ bool send_report(int fd, pid_t pid, int status, const rusage& usage = {})
     setrlimit(RLIMIT_CORE, &no_core);
     if (options.file_size_limit != RLIM_INFINITY) {
         const rlimit file_size{options.file_size_limit, options.file_size_limit};
-        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(123);
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) start_failed(start_failures, limit_file_size);
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& argument : options.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    execv(binary.c_str(), argv.data());  // closes `start_failures`: the start went well
+    start_failed(start_failures, run_program);
 }
 
 // Starts the program in process group `group`, or in a new one of its own when `group` is 0.
 pid_t start_job(const std::string& binary, const PtyOptions& options, pid_t group,
-                const sigset_t& original_mask)
+                int start_failures)
 {
     const pid_t program = fork();
     if (program != 0) {
@@ -95,7 +117,7 @@ pid_t start_job(const std::string& binary, const PtyOptions& options, pid_t grou
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(STDIN_FILENO, getpid());
     }
-    exec_program(binary, options, original_mask);
+    exec_program(binary, options, start_failures);
 }
 
 // Sends what is left in the terminal's input, after a report of pid 0 that marks its start.
@@ -103,7 +125,7 @@ void report_unread(int report)
 {
     send_report(report, 0, 0);
     tcsetpgrp(STDIN_FILENO, getpgrp());
-    termios settings;
+    termios settings{};
     if (tcgetattr(STDIN_FILENO, &settings) != 0) return;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     settings.c_cc[VMIN] = 0;
@@ -115,10 +137,46 @@ void report_unread(int report)
         write_all(report, buffer, static_cast<std::size_t>(n));
 }
 
+// The leader's SIGCHLD handler writes a byte to this pipe, which its loop polls (the self-pipe
+// way: poll cannot wait for a signal itself, and signalfd is Linux's alone).
+int children_changed = -1;
+
+void note_child_change(int)
+{
+    const int saved = errno;
+    const char byte = 0;
+    if (write(children_changed, &byte, 1) < 0) {
+        // A full pipe tells of a change already.
+    }
+    errno = saved;
+}
+
+bool set_nonblocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// The end of a pipe polled for the leader's children's stops and ends; exits when none can be had.
+int watch_children()
+{
+    int changed[2];
+    if (!pipe_closed_on_exec(changed) || !set_nonblocking(changed[0]) ||
+        !set_nonblocking(changed[1]))
+        _exit(124);
+    children_changed = changed[1];
+    struct sigaction action{};
+    action.sa_handler = note_child_change;
+    action.sa_flags = SA_RESTART;  // no SA_NOCLDSTOP: stops are reported too
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGCHLD, &action, nullptr) != 0) _exit(124);
+    return changed[0];
+}
+
 // The session leader, a shell of sorts: starts the program as a job, reports its pid and every
 // stop and end, and carries out the test's requests. Never returns.
 [[noreturn]] void lead_session(const std::string& binary, const PtyOptions& options, int report,
-                               int requests)
+                               int requests, int start_failures)
 {
     char request = 0;
     if (!read_all(requests, &request, 1)) _exit(120);
@@ -128,6 +186,7 @@ void report_unread(int report)
         if (options.background) {
             const pid_t front = fork();
             if (front == 0) {
+                close(start_failures);  // else the start would wait for this copy's end too
                 setpgid(0, 0);
                 pause();  // until the terminal's hang-up at the program's end
                 _exit(0);
@@ -136,31 +195,27 @@ void report_unread(int report)
                 _exit(126);
         }
         send_report(report, getpid(), -1);
-        sigset_t mask;
-        sigprocmask(SIG_SETMASK, nullptr, &mask);
-        exec_program(binary, options, mask);
+        exec_program(binary, options, start_failures);
     }
     signal(SIGHUP, SIG_IGN);  // the leader outlives a hang-up to report on the program
     signal(SIGTTOU, SIG_IGN);
-    sigset_t child, original_mask;
-    sigemptyset(&child);
-    sigaddset(&child, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &child, &original_mask);
-    const int children = signalfd(-1, &child, SFD_CLOEXEC);
-    if (children < 0) _exit(124);
+    const int children = watch_children();
 
-    const pid_t job = start_job(binary, options, 0, original_mask);
+    const pid_t job = start_job(binary, options, 0, start_failures);
+    close(start_failures);  // the job's copy alone now tells whether it starts
     if (!options.background) tcsetpgrp(STDIN_FILENO, job);
     send_report(report, job, -1);
     for (;;) {
         pollfd entries[2] = {{requests, POLLIN, 0}, {children, POLLIN, 0}};
         if (poll(entries, 2, -1) < 0) continue;
         if (entries[1].revents & POLLIN) {
-            signalfd_siginfo info;
-            if (read(children, &info, sizeof info) < 0) _exit(125);
+            char bytes[64];
+            while (read(children, bytes, sizeof bytes) > 0) {
+            }
             int status = 0;
             rusage usage{};
             pid_t pid;
+            // wait4 (BSD's, in every C library here; not POSIX) gives the child's rusage too.
             while ((pid = wait4(-1, &status, WNOHANG | WUNTRACED, &usage)) > 0) {
                 if (WIFSTOPPED(status) && options.shell) tcsetpgrp(STDIN_FILENO, getpgrp());
                 send_report(report, pid, status, usage);
@@ -170,7 +225,7 @@ void report_unread(int report)
             if (!read_all(requests, &request, 1)) _exit(0);
             switch (request) {
             case 's':
-                send_report(report, start_job(binary, options, job, original_mask), -1);
+                send_report(report, start_job(binary, options, job, -1), -1);
                 break;
             case 'f':
                 tcsetpgrp(STDIN_FILENO, job);
@@ -199,6 +254,7 @@ void request(PtySession& session, char what)
 // Takes a report from the leader, waiting up to `timeout_ms`; keeps the programs' ends.
 bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
 {
+    if (session.program <= 0) return false;  // never started
     const auto start = Clock::now();
     if (session.leader == session.program) {  // no leader to ask: the program is our child
         for (;;) {
@@ -212,7 +268,7 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
                 return true;
             }
             if (pid < 0 || elapsed_ms(start) >= timeout_ms) return false;
-            usleep(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     pollfd entry{session.from_leader, POLLIN, 0};
@@ -250,31 +306,43 @@ void pty_read_screen(PtySession& session, int timeout_ms)
 
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options)
 {
-    int report[2], requests[2];
-    if (pipe2(report, O_CLOEXEC) != 0 || pipe2(requests, O_CLOEXEC) != 0) return false;
+    int report[2], requests[2], start_failures[2];
+    if (!pipe_closed_on_exec(report) || !pipe_closed_on_exec(requests) ||
+        !pipe_closed_on_exec(start_failures))
+        return false;
     // Above the standard three, which the leader gives to the terminal (the tests may run with
     // standard input closed).
-    for (int* fd : {&report[0], &report[1], &requests[0], &requests[1]})
+    for (int* fd : {&report[0], &report[1], &requests[0], &requests[1], &start_failures[0],
+                    &start_failures[1]})
         *fd = above_standard_streams(*fd);
-    const pid_t leader = forkpty(&session.master, nullptr, nullptr, nullptr);
+    const pid_t leader = pty_fork(session.master);
     if (leader < 0) return false;
     if (leader == 0) {
         close(report[0]);
         close(requests[1]);
-        lead_session(binary, options, report[1], requests[0]);
+        close(start_failures[0]);
+        lead_session(binary, options, report[1], requests[0], start_failures[1]);
     }
     close(report[1]);
     close(requests[0]);
+    close(start_failures[1]);
     session.leader = leader;
     session.from_leader = report[0];
     session.to_leader = requests[1];
+    const auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "pty_start: %s\n", why.c_str());
+        close(start_failures[0]);
+        pty_end(session);  // no program runs: only the leader is left to end
+        return false;
+    };
     if (options.stty) {
-        termios settings;
-        if (tcgetattr(session.master, &settings) != 0) return false;
+        termios settings{};
+        if (tcgetattr(session.master, &settings) != 0) return fail("no terminal settings to change");
         options.stty(settings);
-        if (tcsetattr(session.master, TCSANOW, &settings) != 0) return false;
+        if (tcsetattr(session.master, TCSANOW, &settings) != 0)
+            return fail("the terminal took no new settings");
     }
-    if (tcgetattr(session.master, &session.initial) != 0) return false;
+    if (tcgetattr(session.master, &session.initial) != 0) return fail("no terminal settings");
 
     if (!options.typed_before_start.empty()) {
         pty_type(session, options.typed_before_start);
@@ -285,7 +353,19 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
     }
     request(session, 'g');
     PtyReport started;
-    if (!read_all(session.from_leader, &started, sizeof started)) return false;
+    if (!read_all(session.from_leader, &started, sizeof started))
+        return fail("the session leader ended before starting " + binary);
+    // The exec closes the pipe, so nothing comes when the program runs; a step that failed sends
+    // which one and its errno.
+    pollfd entry{start_failures[0], POLLIN, 0};
+    int answered;
+    while ((answered = poll(&entry, 1, 5000)) < 0 && errno == EINTR) {
+    }
+    if (answered <= 0) return fail("no word within 5 s whether " + binary + " could run");
+    int failure[2];
+    if (read_all(start_failures[0], failure, sizeof failure))
+        return fail(failed_step_text(failure[0], binary, options) + ": " + std::strerror(failure[1]));
+    close(start_failures[0]);
     session.program = started.pid;
     return session.program > 0;
 }
@@ -311,24 +391,27 @@ bool pty_settings(const PtySession& session, termios& settings)
 bool pty_wait_raw(PtySession& session, int timeout_ms)
 {
     const auto start = Clock::now();
-    termios settings;
-    while (pty_settings(session, settings) && (settings.c_lflag & ICANON)) {
-        if (elapsed_ms(start) > timeout_ms) return false;
+    termios settings{};
+    for (;;) {
+        if (!pty_settings(session, settings)) return false;  // no terminal: nothing to wait for
+        if (!(settings.c_lflag & ICANON)) break;
+        if (elapsed_ms(start) > timeout_ms || pty_all_ended(session)) return false;
         pty_read_screen(session, 1);
     }
     pty_read_screen(session, 0);
-    return !(settings.c_lflag & ICANON);
+    return true;
 }
 
 bool pty_wait_settings(PtySession& session, const termios& wanted, int timeout_ms)
 {
     const auto start = Clock::now();
-    termios settings;
-    while (pty_settings(session, settings) && !same_terminal_settings(settings, wanted)) {
+    termios settings{};
+    for (;;) {
+        if (!pty_settings(session, settings)) return false;
+        if (same_terminal_settings(settings, wanted)) return true;
         if (elapsed_ms(start) > timeout_ms) return false;
         pty_read_screen(session, 1);
     }
-    return same_terminal_settings(settings, wanted);
 }
 
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms)
@@ -338,7 +421,9 @@ bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_m
         return session.screen.size() >= text.size() &&
                session.screen.compare(session.screen.size() - text.size(), text.size(), text) == 0;
     };
-    while (!ends_with() && elapsed_ms(start) < timeout_ms) pty_read_screen(session, 10);
+    // Once the terminal is closed the screen can grow no more.
+    while (!ends_with() && session.master >= 0 && elapsed_ms(start) < timeout_ms)
+        pty_read_screen(session, 10);
     return ends_with();
 }
 
@@ -356,6 +441,9 @@ int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
         session.pending.erase(match);
         return status;
     }
+    // An end already taken is the last change there will be.
+    if (pid == session.program && session.wait_status != -1) return session.wait_status;
+    if (pid == session.second && session.second_status != -1) return session.second_status;
     const auto start = Clock::now();
     for (PtyReport report; next_report(session, report, timeout_ms - elapsed_ms(start));) {
         if (report.pid == pid) return report.status;
@@ -383,6 +471,14 @@ bool pty_ended(PtySession& session, pid_t pid)
     PtyReport report;
     while (next_report(session, report, 0)) session.pending.push_back(report);
     return (pid == session.program ? session.wait_status : session.second_status) != -1;
+}
+
+bool pty_all_ended(PtySession& session, int grace_ms)
+{
+    if (!pty_ended(session, session.program)) return false;
+    if (session.second > 0 && !pty_ended(session, session.second)) return false;
+    if (session.ended_at == Clock::time_point{}) session.ended_at = Clock::now();
+    return elapsed_ms(session.ended_at) >= grace_ms;
 }
 
 void pty_job(PtySession& session, JobCommand command)
@@ -422,7 +518,7 @@ void pty_end(PtySession& session)
         const auto start = Clock::now();
         while (waitpid(session.leader, &status, WNOHANG) == 0) {
             if (elapsed_ms(start) > 2000) kill(session.leader, SIGKILL);
-            usleep(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         session.leader = -1;
     }

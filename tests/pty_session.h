@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,14 @@ struct PtySession {
     rusage usage{};        // the program's, from wait4
     int second_status = -1;
     std::vector<PtyReport> pending;  // reports not asked for yet
+    std::chrono::steady_clock::time_point ended_at{};  // when pty_all_ended saw all ended
 };
 
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options = {});
 // Starts another copy of the program in the job's process group (as a script would).
 bool pty_start_second(PtySession& session);
-// Waits until the program has switched the terminal out of canonical mode.
+// Waits until the program has switched the terminal out of canonical mode; false at once when
+// it has ended (pty_all_ended).
 bool pty_wait_raw(PtySession& session, int timeout_ms = 5000);
 // Waits until `settings` is what the terminal has (false on time-out).
 bool pty_wait_settings(PtySession& session, const termios& settings, int timeout_ms = 5000);
@@ -63,7 +66,8 @@ bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_m
 // Reads what reached the screen, waiting up to `timeout_ms` for the first bytes.
 void pty_read_screen(PtySession& session, int timeout_ms);
 void pty_type(PtySession& session, const std::string& bytes);
-// Waits for the next stop or end of `pid`: its wait status, or -1 on time-out.
+// Waits for the next stop or end of `pid`: its wait status, or -1 on time-out. Once its end has
+// been taken, that end again at once.
 int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms = 5000);
 // Waits for `pid` to end, passing over stops: its wait status, or -1 on time-out.
 int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms = 5000);
@@ -71,6 +75,10 @@ int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms = 5000);
 bool pty_wait_exit(PtySession& session, int timeout_ms = 5000);
 // Whether the leader has reported `pid` ended (without waiting).
 bool pty_ended(PtySession& session, pid_t pid);
+// Whether the program, and its second copy once started, have ended (without waiting), and
+// what they wrote has had `grace_ms` to reach the screen: a wait for the terminal to change
+// can give up then.
+bool pty_all_ended(PtySession& session, int grace_ms = 100);
 // What the user types at the shell for the job: fg, bg, and kill (SIGTERM, then SIGCONT for a
 // stopped job, as bash's `kill %1` does).
 enum class JobCommand : char { fg = 'f', bg = 'b', kill = 'k' };

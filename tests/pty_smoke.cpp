@@ -52,7 +52,7 @@ std::string run_case(const std::string& program, const KeyCase& key)
         return " still waiting after the key";
     }
     std::string faults;
-    termios after;
+    termios after{};
     if (!pty_settings(session, after) || !same_terminal_settings(after, session.initial))
         faults += " terminal settings not as found;";
     if (!WIFEXITED(session.wait_status) || WEXITSTATUS(session.wait_status) != key.code)

@@ -50,7 +50,7 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
         pty_end(session);
         return "never waited in raw input with the keyboard flags pushed";
     }
-    int expected = W_EXITCODE('k', 0);
+    std::string expected = exited_with('k');
     switch (race) {
     case Race::key_then_sigconts:
         pty_type(session, "k");
@@ -59,13 +59,13 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
     case Race::sigterm_then_sigconts:
         kill(session.program, SIGTERM);
         stream_of_sigconts(session);
-        expected = SIGTERM;
+        expected = ended_by(SIGTERM);
         break;
     case Race::sigterm_then_sigcont:
         kill(session.program, SIGTERM);
         spin_for(gap);
         kill(session.program, SIGCONT);
-        expected = SIGTERM;
+        expected = ended_by(SIGTERM);
         break;
     case Race::sigtstp_then_sigcont:
     case Race::sigtstp_burst_then_sigcont_at_once:
@@ -82,8 +82,8 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
                 return std::string(stopped ? "stopped" : "running") +
                        " but not raw again after SIGCONT; left behind: " + left;
             }
-            // A program that stops itself after setting the terminal back cannot see a SIGCONT
-            // sent just before its own stop: the kernel drops it. A second one must do.
+            // Stayed stopped, cleanly: a SIGCONT lost to the program's own stop (only where it
+            // stops itself, runs_stop_may_outlive_sigcont). A second one must do.
             ++stop_outlived_sigcont;
             kill(session.program, SIGCONT);
             if (!pty_wait_waiting(session)) {
@@ -114,9 +114,9 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
     const int status = pty_wait_end(session, session.program, 2000);
     if (status == -1)
         wrong = std::string(process_state(session.program) == 'T' ? "stopped" : "still running") +
-                " instead of " + status_text(expected) + "; ";
-    else if (status_text(status) != status_text(expected))
-        wrong = status_text(status) + " instead of " + status_text(expected) + "; ";
+                " instead of " + expected + "; ";
+    else if (status_text(status) != expected)
+        wrong = status_text(status) + " instead of " + expected + "; ";
     const std::string left = left_behind(session);
     if (!left.empty()) wrong += "left behind: " + left;
     pty_end(session);
@@ -156,10 +156,11 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
                           << " us): " << wrong;
             break;
         }
-        // That window is a few system calls wide. Measured: at most 3 runs of 250 in one case,
-        // 41 of 14,000 in all (0.3%), alone, 8 copies at once on 15 cores and 4 on two; under the
-        // sanitizers 1 of 600. More than one run in 50 is a SIGCONT lost outside that window.
-        const int allowed = runs / 50;
+        // Where the program stops itself that window is a few system calls wide. Measured so,
+        // before the stop was left pending on Linux: at most 3 runs of 250 in one case, 41 of
+        // 14,000 in all (0.3%), alone, 8 copies at once on 15 cores and 4 on two; under the
+        // sanitizers 1 of 600. On Linux none (runs_stop_may_outlive_sigcont).
+        const int allowed = runs_stop_may_outlive_sigcont(runs);
         EXPECT_LE(stop_outlived_sigcont, allowed)
             << "runs that stayed stopped after SIGTSTP and one SIGCONT";
         if (c.sigcont_can_come_before_the_stop)

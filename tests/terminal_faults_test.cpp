@@ -56,7 +56,7 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
         EXPECT_TRUE(pty_wait_raw(session));
         EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
         pty_type(session, c.typed);
-        usleep(5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const long long before = cpu_time_us(session.program);
         EXPECT_GE(before, 0);
         pty_hang_up(session);
@@ -81,7 +81,8 @@ long private_rss_after(const std::string& typed, int& code, std::string& unread)
     EXPECT_TRUE(pty_start(session, binary));
     EXPECT_TRUE(pty_wait_raw(session));
     pty_type(session, typed);
-    usleep(200000);  // the last few KiB still on their way through the decoder
+    // The last few KiB still on their way through the decoder.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long memory = private_rss_kib(session.program);
     pty_type(session, "k");
     EXPECT_TRUE(pty_wait_exit(session, 10000));
@@ -172,7 +173,7 @@ TEST(TerminalFaults, SequenceThatNeverCompletesGivesWayToTheKeysAfterIt)
             pty_type(session, c.pieces[i]);
         }
         EXPECT_TRUE(pty_wait_exit(session, 2000)) << "still waiting";
-        EXPECT_EQ(status_text(session.wait_status), status_text(W_EXITCODE(c.code, 0)));
+        EXPECT_EQ(status_text(session.wait_status), exited_with(c.code));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_terminal_settings(after, session.initial));

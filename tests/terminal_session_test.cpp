@@ -2,7 +2,6 @@
 // keys, signals, job control, a second copy, closed or stalled output.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,9 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,21 +21,6 @@
 #include "pty_session.h"
 
 namespace {
-
-std::string exited_with(int code)
-{
-    return status_text(W_EXITCODE(code, 0));
-}
-
-std::string ended_by(int signal_number)
-{
-    return status_text(signal_number);
-}
-
-std::string stopped_by(int signal_number)
-{
-    return status_text(W_STOPCODE(signal_number));
-}
 
 // The job as a script runs it (sh -c 'plovark; exit $?'): the shell leads the process group
 // and plovark, its child, is a member that is not the group's leader.
@@ -89,26 +70,12 @@ void read_screen_until_now(PtySession& session)
     session.screen.erase(at, marker.size());
 }
 
-// The member of process group `group` that is not its leader, or -1 (Linux's /proc).
+// The member of process group `group` that is not its leader, or -1.
 pid_t other_member_of(pid_t group)
 {
     pid_t member = -1;
-    DIR* processes = opendir("/proc");
-    if (processes == nullptr) return -1;
-    while (const dirent* entry = readdir(processes)) {
-        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-        if (pid <= 0 || pid == group) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto after_name = line.rfind(')');
-        if (after_name == std::string::npos) continue;
-        std::istringstream fields(line.substr(after_name + 1));
-        char state;
-        long parent, process_group;
-        if (fields >> state >> parent >> process_group && process_group == group) member = pid;
-    }
-    closedir(processes);
+    for (pid_t pid : process_group_members(group))
+        if (pid != group) member = pid;
     return member;
 }
 
@@ -123,10 +90,11 @@ void stop_job(PtySession& session, bool script = false, bool plovark_last = fals
     kill(plovark_last ? session.program : -session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
     if (script) {
-        // Not found, it is -1, and kill(-1) would stop every process the tests may signal.
-        ASSERT_GT(program, 0) << "no plovark in the script's process group";
-        if (plovark_last) kill(program, SIGTSTP);
-        for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i) usleep(2000);
+        EXPECT_GT(program, 0) << "no plovark in the script's process group";
+        // kill(-1) would stop every process there is.
+        if (plovark_last && program > 0) kill(program, SIGTSTP);
+        for (int i = 0; program > 0 && i < 2500 && process_state(program) != 'T'; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
     }
     read_screen_until_now(session);
@@ -161,13 +129,32 @@ const struct {
     {"parmrk", [](termios& t) { t.c_iflag |= PARMRK; }},
     {"stty raw", [](termios& t) {
          t.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
-                        IXON | IXOFF | IUCLC | IXANY | IMAXBEL);
+                        IXON | IXOFF | IXANY);
          t.c_oflag &= ~OPOST;
-         t.c_lflag &= ~(ICANON | ISIG | XCASE);
+         t.c_lflag &= ~(ICANON | ISIG);
+         // Flags not in POSIX.1-2008: IMAXBEL, which every system here has, and those of
+         // upper-case-only terminals, which macOS and the BSDs lack.
+#ifdef IMAXBEL
+         t.c_iflag &= ~IMAXBEL;
+#endif
+#ifdef IUCLC
+         t.c_iflag &= ~IUCLC;
+#endif
+#ifdef XCASE
+         t.c_lflag &= ~XCASE;
+#endif
          t.c_cc[VMIN] = 1;
          t.c_cc[VTIME] = 0;
      }},
-    {"raw already (cfmakeraw)", [](termios& t) { cfmakeraw(&t); }},
+    {"raw already (as cfmakeraw sets it)", [](termios& t) {
+         // cfmakeraw itself is not in POSIX.1-2008.
+         t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+         t.c_oflag &= ~OPOST;
+         t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+         t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8;
+         t.c_cc[VMIN] = 1;
+         t.c_cc[VTIME] = 0;
+     }},
 };
 
 enum class WayOut {
@@ -233,7 +220,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
             case WayOut::stty_while_stopped:
                 stop_job(session);
                 session.initial.c_cc[VINTR] = 'X' & 0x1f;
+#ifdef ECHOCTL  // every system here has it; POSIX.1-2008 does not define it
                 session.initial.c_lflag &= ~ECHOCTL;
+#endif
                 EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
                 pty_job(session, JobCommand::fg);
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
@@ -706,7 +695,7 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
                     raw_for = Clock::now() - start;
                     raw = false;
                 }
-                usleep(500);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             const Clock::duration took = Clock::now() - start;
             if (raw) raw_for = took;
@@ -732,6 +721,61 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
                     by_signal ? "SIGTERM" : "a key", misses, timed_tries,
                     static_cast<long long>(ms(way_out_bound)), timed_misses_allowed,
                     static_cast<long long>(ms(slowest)));
+    }
+}
+
+// kill -TSTP and then at once kill -CONT (or fg) to the job: the SIGCONT comes at any moment of
+// the stop, also while plovark is still setting the terminal back (a script's shell stops at
+// once, plovark only after that). However close it comes, it leaves plovark running, raw again
+// and reading the key, never stopped for good. The gaps, none to 60 us, cover the moments
+// from before the stop is taken up to after plovark has stopped; a program that catches the
+// stop and stops itself afterwards loses a SIGCONT that comes in between (1 or 2 runs in a
+// hundred here), which runs_stop_may_outlive_sigcont allows only where that is the way.
+TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
+{
+#ifdef PLOVARK_SANITIZED
+    constexpr int runs = 100;
+#else
+    constexpr int runs = 300;
+#endif
+    for (const bool script : {false, true}) {
+        const char* const name = script ? "plovark started from a script" : "plovark leading its group";
+        SCOPED_TRACE(name);
+        int stayed_stopped = 0;
+        for (int run = 1; run <= runs; ++run) {
+            const int gap_us = run % 60;
+            PtySession session;
+            if (script ? !start_waiting(session, from_script({}), script_shell)
+                       : !start_waiting(session))
+                break;
+            const pid_t program = script ? other_member_of(session.program) : session.program;
+            kill(-session.program, SIGTSTP);
+            spin_for(std::chrono::microseconds(gap_us));
+            kill(-session.program, SIGCONT);
+            if (!pty_wait_waiting(session, 1, 1000)) {
+                const bool stopped = process_state(program) == 'T';
+                const std::string left = left_behind(session);
+                if (!stopped || !left.empty()) {
+                    ADD_FAILURE() << "run " << run << " (SIGCONT after " << gap_us << " us): "
+                                  << (stopped ? "stopped" : "running")
+                                  << " but not raw again; left behind: " << left;
+                    pty_end(session);
+                    break;
+                }
+                ++stayed_stopped;
+                kill(-session.program, SIGCONT);  // a second one, to end it by the key
+                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after a second SIGCONT";
+            }
+            pty_type(session, "k");
+            EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with('k'))
+                << "run " << run;
+            EXPECT_EQ(left_behind(session), "") << "run " << run;
+            pty_end(session);
+        }
+        std::printf("%s: stayed stopped after a SIGCONT in %d of %d runs\n", name,
+                    stayed_stopped, runs);
+        EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs))
+            << "runs that stayed stopped after SIGTSTP and a SIGCONT just after it";
     }
 }
 

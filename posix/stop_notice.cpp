@@ -1,0 +1,16 @@
+#include "stop_notice.h"
+
+#ifdef __linux__
+// Linux's signalfd: POSIX has no way to wait for a blocked signal without taking it.
+#include <sys/signalfd.h>
+
+int stop_notice_open(const sigset_t& signals)
+{
+    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+#else
+int stop_notice_open(const sigset_t&)
+{
+    return -1;
+}
+#endif

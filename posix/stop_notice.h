@@ -1,0 +1,9 @@
+// A descriptor that poll finds readable while one of a set of blocked signals is pending, so that
+// a stop can be left pending, to be taken by the kernel itself, until the program has set the
+// terminal back.
+#pragma once
+
+#include <signal.h>
+
+// -1 where the platform has no such descriptor; the stops are then caught by a handler.
+int stop_notice_open(const sigset_t& signals);
