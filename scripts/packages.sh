@@ -7,7 +7,8 @@ packages_manual=(groff-base man-db)
 packages_release=(dpkg-dev lintian zip unzip)  # cpack -G DEB (dpkg-shlibdeps), lintian, the zip
 packages_fuzz=(clang libclang-rt-14-dev)
 packages_cross=(npm)  # scripts/install-zig fetches zig with it (installed only without an npm)
-packages_terminals_core=(xvfb xdotool x11-apps xterm kitty libgl1-mesa-dri tmux)
+# foot runs on Wayland: sway's headless backend, wtype for keys, grim for screenshots.
+packages_terminals_core=(xvfb xdotool x11-apps xterm kitty libgl1-mesa-dri tmux foot sway wtype grim)
 packages_terminals_wide=(rxvt-unicode stterm alacritty sakura zutty)
 
 # install_missing WHO PACKAGE...: installs those of the packages that are not installed.

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
+constexpr unsigned char BEL = 0x07;
+constexpr unsigned char eight_bit_st = 0x9C;
 
 // The outcome of one byte; `taken` is false when the byte must be handed in again.
 struct Step {
@@ -195,6 +197,41 @@ Step end_mouse(KeyDecoder& decoder, bool taken)
     return {step.status, taken, step.key};
 }
 
+// How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that leads none.
+std::uint8_t continuation_bytes(unsigned char byte)
+{
+    if (byte >= 0xC2 && byte <= 0xDF) return 1;
+    if (byte >= 0xE0 && byte <= 0xEF) return 2;
+    if (byte >= 0xF0 && byte <= 0xF4) return 3;
+    return 0;
+}
+
+// OSC, DCS, SOS, PM and APC: as the byte after ESC, or as an 8-bit control.
+bool opens_string(unsigned char byte)
+{
+    switch (byte) {
+    case ']': case 'P': case 'X': case '^': case '_':
+    case 0x9D: case 0x90: case 0x98: case 0x9E: case 0x9F:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_osc(const KeyDecoder& decoder)
+{
+    return decoder.bytes[0] == ']' || decoder.bytes[0] == 0x9D;
+}
+
+// An introducer, kept: alone it is the key it types, followed at once it opens a string.
+Step start_string(KeyDecoder& decoder, unsigned char introducer)
+{
+    decoder.state = DecoderState::string_introducer;
+    decoder.bytes[0] = introducer;
+    decoder.length = 1;
+    return more;
+}
+
 // A byte with nothing pending, or the byte after an ESC that began no sequence.
 Step start(KeyDecoder& decoder, unsigned char byte)
 {
@@ -204,17 +241,35 @@ Step start(KeyDecoder& decoder, unsigned char byte)
     }
     if (byte < 0x80) return finish(decoder, ascii_key(byte));
 
-    std::uint8_t continuation = 0;
-    if (byte >= 0xC2 && byte <= 0xDF) continuation = 1;
-    else if (byte >= 0xE0 && byte <= 0xEF) continuation = 2;
-    else if (byte >= 0xF0 && byte <= 0xF4) continuation = 3;
-    if (continuation == 0) return finish(decoder, character_key(byte));  // not UTF-8: Latin-1
+    const std::uint8_t continuation = continuation_bytes(byte);
+    if (continuation == 0) {
+        // A C1 control byte here starts no UTF-8 character; within one it is a continuation.
+        if (opens_string(byte)) return start_string(decoder, byte);
+        return finish(decoder, character_key(byte));  // not UTF-8: Latin-1
+    }
 
     decoder.state = DecoderState::utf8;
     decoder.remaining = continuation;
     decoder.code_point = byte & (0x3F >> continuation);
     decoder.bytes[0] = byte;
     decoder.length = 1;
+    return more;
+}
+
+// A byte of a control string's body. UTF-8 in it is followed, so that a continuation byte
+// 0x9C (as in Ü, C3 9C) is taken as text, not as ST.
+Step take_string(KeyDecoder& decoder, unsigned char byte)
+{
+    if (decoder.remaining > 0 && (byte & 0xC0) == 0x80) {
+        --decoder.remaining;
+        return more;
+    }
+    decoder.remaining = continuation_bytes(byte);
+    if (byte == ESC) {
+        decoder.state = DecoderState::string_escape;
+        return more;
+    }
+    if (byte == eight_bit_st || (byte == BEL && is_osc(decoder))) return drop(decoder);
     return more;
 }
 
@@ -249,7 +304,8 @@ Step take(KeyDecoder& decoder, unsigned char byte)
             decoder.state = byte == '[' ? DecoderState::csi : DecoderState::ss3;
             return more;
         }
-        decoder.alt = true;
+        decoder.alt = true;  // ESC + key; alone, ESC ] is Alt+]
+        if (byte < 0x80 && opens_string(byte)) return start_string(decoder, byte);
         decoder.state = DecoderState::ground;
         return start(decoder, byte);
 
@@ -297,6 +353,21 @@ Step take(KeyDecoder& decoder, unsigned char byte)
         decoder.length++;
         if (--decoder.remaining == 0) return finish(decoder, character_key(decoder.code_point));
         return more;
+
+    case DecoderState::string_introducer:  // a byte in the same burst: a control string
+        decoder.alt = false;
+        decoder.state = DecoderState::string;
+        return take_string(decoder, byte);
+
+    case DecoderState::string:
+        return take_string(decoder, byte);
+
+    case DecoderState::string_escape:
+        if (byte == '\\') return drop(decoder);  // ST
+        // The string ends without its terminator; the ESC begins what comes next.
+        reset(decoder);
+        decoder.state = DecoderState::escape;
+        return take(decoder, byte);
     }
     return drop(decoder, false);
 }
@@ -316,7 +387,10 @@ Step expire(KeyDecoder& decoder)
         return finish(decoder, character_key(decoder.bytes[0]));
     case DecoderState::mouse:
         return end_mouse(decoder, true);
-    default:
+    case DecoderState::string_introducer:
+        if (decoder.bytes[0] < 0x80) return finish(decoder, ascii_key(decoder.bytes[0]));
+        return finish(decoder, character_key(decoder.bytes[0]));
+    default:  // a control string that paused is over, whatever came of it
         return drop(decoder);
     }
 }

@@ -3,8 +3,8 @@
 // decode_key(decoder, bytes, count, now_ms) takes bytes from the front until one of:
 //   key      a key is complete; `key` holds its press record.
 //   dropped  a sequence that stands for no key has ended (unknown or malformed sequences,
-//            overlong parameter lists, focus and mouse reports): it is consumed, nothing is
-//            reported, the caller reads on.
+//            overlong parameter lists, focus and mouse reports, control strings): it is
+//            consumed, nothing is reported, the caller reads on.
 //   more     every byte was taken and no key is complete yet.
 // `consumed` never exceeds `count`. A byte that cuts a sequence short without belonging to it
 // (an ESC inside a CSI, a byte that is no UTF-8 continuation) is left unconsumed: hand it in
@@ -12,10 +12,17 @@
 //
 // Time is passed in, never read. An unfinished sequence whose last byte is esc_wait_ms old is
 // taken as it stands: a lone ESC is the Esc key, ESC [ is Alt+[, ESC [ M is st's Ctrl+Delete,
-// a cut UTF-8 character is its lead byte as Latin-1, anything else is dropped. decode_key does
-// this before taking a byte that comes later; called with count 0 it only does this.
-// decoder_wait_ms says how long the caller may wait for the next byte before calling with
-// count 0.
+// a cut UTF-8 character is its lead byte as Latin-1, a lone control string introducer is the
+// key it is alone (ESC ] is Alt+]), anything else is dropped. decode_key does this before
+// taking a byte that comes later; called with count 0 it only does this. decoder_wait_ms says
+// how long the caller may wait for the next byte before calling with count 0.
+//
+// Control strings are terminal replies: OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 8-bit
+// 0x9D 0x90 0x98 0x9E 0x9F where they start no UTF-8 character). An introducer followed by
+// any byte within the wait opens one; it is passed over to its terminator and none of its
+// body is kept. ST ends it (ESC \, or a 0x9C that continues no UTF-8 character), and so does
+// BEL an OSC. A pause of the wait ends it as well, so a string that never ends cannot take a
+// key typed later; an ESC in it not followed by \ ends it and begins a sequence of its own.
 #pragma once
 
 #include <windows.h>
@@ -29,17 +36,30 @@ constexpr int esc_wait_ms = 25;
 // Longest run of CSI parameter and intermediate bytes kept; longer ones are dropped whole.
 constexpr std::size_t max_sequence_bytes = 32;
 
-enum class DecoderState : std::uint8_t { ground, escape, csi, linux_function_key, ss3, mouse, utf8 };
+enum class DecoderState : std::uint8_t {
+    ground,
+    escape,
+    csi,
+    linux_function_key,
+    ss3,
+    mouse,
+    utf8,
+    string_introducer,  // the introducer of a control string, nothing after it yet
+    string,             // within a control string's body
+    string_escape,      // an ESC within a body: ST if \ follows
+};
 
 struct KeyDecoder {
     DecoderState state = DecoderState::ground;
     bool alt = false;            // an ESC stands before the pending key: it is pressed with Alt
     bool overlong = false;       // the pending CSI outgrew `bytes`; dropped when it ends
     std::uint8_t length = 0;     // bytes kept in `bytes`
-    std::uint8_t remaining = 0;  // UTF-8 continuation or X10 mouse bytes still to come
+    std::uint8_t remaining = 0;  // UTF-8 continuation (in a character or a string's body) or
+                                 // X10 mouse bytes still to come
     char32_t code_point = 0;     // the UTF-8 character being assembled
     std::uint64_t last_byte_ms = 0;
-    unsigned char bytes[max_sequence_bytes] = {};  // CSI parameters, SS3 digits, UTF-8 lead
+    // CSI parameters, SS3 digits, UTF-8 lead; a control string's introducer
+    unsigned char bytes[max_sequence_bytes] = {};
 };
 
 enum class DecodeStatus : std::uint8_t { more, key, dropped };

@@ -14,18 +14,22 @@
 
 namespace kitty_flag {
 enum : unsigned {
+    // Esc, Alt and Ctrl chords and the keypad's keys as CSI u; text, Enter, Tab and Backspace
+    // stay plain bytes, so keys typed before the pop reaches the terminal arrive as typed.
     disambiguate = 1,
     report_event_types = 2,  // not asked: no release may reach the queue after plovark has gone
+    // The shifted and base-layout keys of a key reported as CSI u: Ctrl and Alt chords on a
+    // layout other than US are placed by the key's US twin. Plain text is not touched.
     report_alternate_keys = 4,
+    // Not asked: it would report every key typed before the pop, text and Enter included, as
+    // CSI u to the next program; no key gives another code with it.
     report_all_keys_as_escapes = 8,
-    report_associated_text = 16,
+    report_associated_text = 16,  // not asked: it only adds to what flag 8 reports
 };
 }  // namespace kitty_flag
 
-constexpr unsigned requested_kitty_flags = kitty_flag::disambiguate |
-                                           kitty_flag::report_alternate_keys |
-                                           kitty_flag::report_all_keys_as_escapes |
-                                           kitty_flag::report_associated_text;
+constexpr unsigned requested_kitty_flags =
+    kitty_flag::disambiguate | kitty_flag::report_alternate_keys;
 
 constexpr unsigned requested_modify_other_keys = 2;
 

@@ -97,12 +97,56 @@ TEST(EndToEnd, ReadsOneKeyAndLeavesTheRestUnread)
         {"\x1b\x1cq", 'q', ""},          // Ctrl+Alt+backslash gives no code either
         {"\x1b[I\x1b[Ow", 'w', ""},      // focus reports are no keys
         {"\x1b[<0;3;4M\x1b[<0;3;4mv", 'v', ""},  // nor mouse reports
+        {"\x1b\x1bxyz", 'x', "yz"},        // ESC ESC takes the key after it with Alt
+        {"\x1b\x1b\x1bq", 27, "q"},        // the third ESC, read to tell, is lost
+        // terminal replies in one burst, then a key: passed over whole
+        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\" "qls\r", 'q', "ls\r"},
+        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x07" "qls", 'q', "ls"},
+        {"\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\" "ab", 'a', "b"},
+        {"\x9d" "11;rgb:0/0/0\x9c\x90" "1$r0m\x9c" "cd", 'c', "d"},
     };
     for (const auto& c : cases) {
         const Outcome run = run_with_keys(c.keys);
         EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
         EXPECT_EQ(run.unread, c.left) << testing::PrintToString(c.keys);
         EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
+    }
+}
+
+// A reply in one burst, then after a pause a key and more: the reply is passed over, the wait
+// goes on, and what follows the key stays for the shell. A reply cut short is over at the pause.
+// A reply, then a key after a pause or in the same write as the reply: the key is read and
+// what was typed after it is left.
+TEST(EndToEnd, ControlStringIsPassedOverAndTheWaitGoesOn)
+{
+    const struct {
+        std::string reply;
+        bool key_at_once;
+    } cases[] = {
+        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\", false},
+        {"\x1bP1$r0m\x1b\\", false},
+        {"\x1b]11;rgb:1e1e/1e1e", false},  // never ended: over at the pause
+        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\", true},
+        {"\x9d" "11;rgb:0/0/0\x9c", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.reply) + (c.key_at_once ? ", key at once" : ""));
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, binary));
+        ASSERT_TRUE(pty_wait_raw(session));
+        if (c.key_at_once) {
+            pty_type(session, c.reply + "kls\r");
+        } else {
+            pty_type(session, c.reply);
+            EXPECT_FALSE(pty_wait_exit(session, 200)) << "the reply ended the wait";
+            pty_type(session, "kls\r");
+        }
+        ASSERT_TRUE(pty_wait_exit(session));
+        EXPECT_EQ(exit_code(session.wait_status), 'k');
+        termios after;
+        ASSERT_TRUE(pty_settings(session, after));
+        EXPECT_TRUE(same_terminal_settings(after, session.initial));
+        EXPECT_EQ(pty_unread(session), "ls\r");
     }
 }
 

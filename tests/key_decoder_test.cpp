@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -166,9 +167,19 @@ const Case keys[] = {
     {"\xff", {0, 0, 0x98}},
     {"\x80", {0, 0, '?'}},
     {"\xc3", {0, 0, '?'}},       // cut short, then the wait ran out: Latin-1 Ã
+    {"\xc3\x9f", {0, 0, 225}},   // ß: its 0x9F continues the character, it opens no APC
+    {"\xc3\x9c", {0, 0, 154}},   // Ü: its 0x9C continues the character
     // a sequence cut short by the wait is the key its bytes type with Alt
     {"\x1b[", {0x1A, A, '['}},
     {"\x1bO", {0x18, S | A, 'O'}},
+    // a control string introducer alone within the wait is the key it types
+    {"\x1b]", {0x1B, A, ']'}},
+    {"\x1bP", {0x19, S | A, 'P'}},
+    {"\x1bX", {0x2D, S | A, 'X'}},
+    {"\x1b^", {0x07, S | A, '^'}},
+    {"\x1b_", {0x0C, S | A, '_'}},
+    {"\x9d", {0, 0, '?'}},       // 8-bit OSC alone: a Latin-1 control, no CP437 character
+    {"\x1b\x9d", {0, A, '?'}},
 };
 
 TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
@@ -203,6 +214,28 @@ const std::string dropped[] = {
     "\x1b[u",                    // unknown final
     "\x1bOz",                    // unknown SS3 final
     "\x1b[[Z",                   // not a Linux console function key
+    // control strings: terminal replies, passed over to their terminator
+    "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\",       // OSC colour reply, ST
+    "\x1b]11;rgb:1e1e/1e1e/1e1e\x07",         // OSC ended by BEL
+    "\x1b]52;c;aGVsbG8=\x1b\\",               // OSC 52 clipboard read
+    "\x1b]\x1b\\",                             // empty OSC
+    "\x1b]l\xc3\x9c" "ber\x1b\\",              // window title Über: its 0x9C is no ST
+    "\x1bP1$r0m\x1b\\",                       // DCS: DECRQSS reply
+    "\x1bP>|kitty(0.26.5)\x1b\\",             // DCS: XTVERSION reply
+    "\x1bP\x07" "after BEL\x1b\\",            // BEL ends an OSC only
+    "\x1b_Gi=31;OK\x1b\\",                    // APC: kitty graphics reply
+    "\x1b^private message\x1b\\",             // PM
+    "\x1bXstart of string\x1b\\",             // SOS
+    "\x1bX\x9d" "inside\x9c",                  // an introducer inside is body
+    "\x9d" "11;rgb:0/0/0\x9c",                 // 8-bit OSC, 8-bit ST
+    "\x9d" "11;rgb:0/0/0\x07",
+    "\x9d" "11;rgb:0/0/0\x1b\\",
+    "\x90" "1$r0m\x9c",                        // 8-bit DCS
+    "\x98" "sos\x9c",                          // 8-bit SOS
+    "\x9e" "pm\x9c",                           // 8-bit PM
+    "\x9f" "Gi=31;OK\x9c",                     // 8-bit APC
+    "\x9d" "0;\xc3" "x\x9c",                   // a cut UTF-8 character: the 0x9C after it is ST
+    "\x1b\x9d" "0;\x9c",                       // 8-bit OSC after ESC
     // one byte past the longest parameter run kept: dropped whole, though a key by its numbers
     "\x1b[" + std::string(max_sequence_bytes - 2, '0') + "1;5A",
 };
@@ -281,8 +314,10 @@ TEST(KeyDecoder, EveryCharacterOfCodePage437sUpperHalfGivesItsByte)
 // standard's table of well-formed byte sequences, with 0x80 for any later byte), else the first
 // byte alone as Latin-1, the second starting the next key. Overlong forms (C0, C1, E0 80-9F,
 // F0 80-8F), surrogates (ED A0-BF) and code points past U+10FFFF (F4 90-BF, F5-FF) are not UTF-8.
+// The 8-bit DCS, SOS, OSC, PM and APC followed by a byte open a control string instead.
 TEST(KeyDecoder, Utf8LeadBytesAcrossTheirRangesAndOverlongForms)
 {
+    constexpr int string_introducers[] = {0x90, 0x98, 0x9D, 0x9E, 0x9F};
     struct Lead {
         int first, last;        // lead bytes
         int length;             // of the whole character
@@ -303,11 +338,17 @@ TEST(KeyDecoder, Utf8LeadBytesAcrossTheirRangesAndOverlongForms)
             std::string bytes{static_cast<char>(lead), static_cast<char>(second)};
             if (length > 2) bytes += std::string(static_cast<std::size_t>(length - 2), '\x80');
             SCOPED_TRACE(testing::PrintToString(bytes));
-            const int expected = length == 1 ? cp437_byte_of(latin1_as_utf8(static_cast<unsigned char>(lead)))
-                                             : cp437_byte_of(bytes);
             KeyDecoder decoder;
             const DecodeResult result = decode_key(
                 decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+            if (std::ranges::find(string_introducers, lead) != std::end(string_introducers)) {
+                EXPECT_EQ(result.status, DecodeStatus::more);
+                EXPECT_EQ(result.consumed, bytes.size());
+                EXPECT_EQ(decoder.state, DecoderState::string);
+                continue;
+            }
+            const int expected = length == 1 ? cp437_byte_of(latin1_as_utf8(static_cast<unsigned char>(lead)))
+                                             : cp437_byte_of(bytes);
             EXPECT_EQ(result.status, DecodeStatus::key);
             EXPECT_EQ(result.consumed, static_cast<std::size_t>(length));
             EXPECT_EQ(press_of(result.key), (Press{0, 0, expected}));
@@ -424,6 +465,99 @@ TEST(KeyDecoder, CsiMIsCtrlDeleteUnlessAMouseReportFollowsAtOnce)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(decode_timed(c.bytes), c.presses);
     }
+}
+
+// A control string is passed over to its terminator, or until its bytes pause for the wait: a
+// key typed after a pause is never taken into a string that did not end.
+TEST(KeyDecoder, ControlStringEndsAtItsTerminatorOrAtAPause)
+{
+    const std::uint64_t wait = esc_wait_ms;
+    const Press x{0x2D, 0, 'x'};
+    const auto bytes_at = [](const std::string& text, std::uint64_t at) {
+        std::vector<std::pair<char, std::uint64_t>> bytes;
+        for (char c : text) bytes.push_back({c, at});
+        return bytes;
+    };
+    const auto join = [](std::vector<std::pair<char, std::uint64_t>> a,
+                         const std::vector<std::pair<char, std::uint64_t>>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::string reply = "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\";
+    const struct {
+        const char* what;
+        std::vector<std::pair<char, std::uint64_t>> bytes;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"a key long after the string", join(bytes_at(reply, 100), bytes_at("x", 600)), {x}},
+        {"a key right after the string, at once", bytes_at(reply + "x", 100), {x}},
+        {"ST split: ESC, then \\ just under the wait later",
+         join(bytes_at("\x1b]11;?\x1b", 100), bytes_at("\\x", 100 + wait - 1)), {x}},
+        {"8-bit ST in a later read, just under the wait",
+         join(bytes_at("\x9d" "11;?", 100), bytes_at("\x9cx", 100 + wait - 1)), {x}},
+        {"body bytes just under the wait apart",
+         {{'\x1b', 100}, {']', 100}, {'a', 100 + wait - 1}, {'b', 100 + 2 * wait - 2},
+          {'\x1b', 100 + 3 * wait - 3}, {'\\', 100 + 3 * wait - 3}, {'x', 100 + 3 * wait - 3}},
+         {x}},
+        {"never ended: the key after the pause is read",
+         join(bytes_at("\x1b]11;rgb:1e1e", 100), bytes_at("x", 100 + wait)), {x}},
+        {"never ended, 8-bit", join(bytes_at("\x90" "1$r", 100), bytes_at("x", 100 + wait)), {x}},
+        {"ended by the pause just after its ESC: the \\ that comes later is a key",
+         join(bytes_at("\x1b]11;?\x1b", 100), bytes_at("\\", 100 + wait)), {{0x2B, 0, '\\'}}},
+        {"an ESC in the body ends it and begins the next key",
+         bytes_at("\x1b]11;rgb:1e1e\x1b[A", 100), {{0x48, E, 0}}},
+        {"an ESC in the body, then a character: Alt with it",
+         bytes_at("\x1bP1$r\x1bx", 100), {{0x2D, A, 'x'}}},
+        {"an ESC in the body, then another string", bytes_at("\x1b]1\x1b]2\x07x", 100), {x}},
+        {"an introducer followed by a byte within the wait opens a string",
+         join(join(bytes_at("\x1b]", 100), bytes_at("y", 100 + wait - 1)), bytes_at("x", 100 + 2 * wait)),
+         {x}},
+        {"an introducer followed by a byte after the wait is Alt with its key",
+         join(bytes_at("\x1b]", 100), bytes_at("x", 100 + wait)), {{0x1B, A, ']'}, x}},
+        {"an 8-bit introducer alone, then a key after the wait",
+         join(bytes_at("\x9f", 100), bytes_at("x", 100 + wait)), {{0, 0, '?'}, x}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decode_timed(c.bytes), c.presses);
+    }
+}
+
+// What the string took leaves the rest of the burst alone: the key after it ends the read,
+// and the bytes after the key are not taken.
+TEST(KeyDecoder, PassesOverAStringAndStopsAtTheKeyAfterIt)
+{
+    const std::string bytes = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\qls\r";
+    KeyDecoder decoder;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = 0;
+    DecodeResult result{};
+    do {
+        result = decode_key(decoder, data + at, bytes.size() - at, 0);
+        at += result.consumed;
+    } while (result.status != DecodeStatus::key && at < bytes.size());
+    ASSERT_EQ(result.status, DecodeStatus::key);
+    EXPECT_EQ(press_of(result.key), (Press{0x10, 0, 'q'}));
+    EXPECT_EQ(bytes.substr(at), "ls\r");
+}
+
+// A string of any length keeps nothing of its body.
+TEST(KeyDecoder, PassesOverALongStringWithinItsFixedState)
+{
+    const std::string long_reply = "\x1b]52;c;" + std::string(1 << 20, 'A') + "\x07x";
+    EXPECT_EQ(decode(long_reply), (std::vector<Press>{{0x2D, 0, 'x'}}));
+}
+
+// ESC ESC takes only its own two bytes and the key after them; a third ESC is read to tell.
+TEST(KeyDecoder, EscEscTakesTheNextKeyWithAlt)
+{
+    KeyDecoder decoder;
+    const std::string bytes = "\x1b\x1bxyz";
+    const DecodeResult result =
+        decode_key(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    EXPECT_EQ(result.status, DecodeStatus::key);
+    EXPECT_EQ(press_of(result.key), (Press{0x2D, A, 'x'}));
+    EXPECT_EQ(result.consumed, 3u);
 }
 
 TEST(KeyDecoder, SaysHowLongToWaitForTheNextByte)

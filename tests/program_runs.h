@@ -19,7 +19,7 @@ inline const std::string usage_text =
 
 // What the program asks of the terminal while it waits (modifyOtherKeys, then the kitty keyboard
 // protocol), and how it takes that back.
-inline const std::string push_keyboard = "\x1b[>4;2m\x1b[>29u";
+inline const std::string push_keyboard = "\x1b[>4;2m\x1b[>5u";
 inline const std::string pop_keyboard = "\x1b[<u\x1b[>4m";
 
 std::string with_crlf(const std::string& text);

@@ -447,6 +447,11 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
         const std::string stop = status_text(status);
         EXPECT_TRUE(stop == stopped_by(SIGTTOU) || stop == stopped_by(SIGTTIN)) << stop;
+        // bg continues it still in the background: it stops again, the terminal untouched.
+        pty_job(session, JobCommand::bg);
+        EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "after bg";
+        const std::string again = status_text(status);
+        EXPECT_TRUE(again == stopped_by(SIGTTOU) || again == stopped_by(SIGTTIN)) << again;
         pty_job(session, JobCommand::fg);
         EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
         EXPECT_EQ(left_behind(session), "");

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Stands in for the program to record what a terminal sends for a key: makes the terminal raw,
-# asks for the same key reports the program asks for (the kitty keyboard protocol's flags 29 and
+# asks for the same key reports the program asks for (the kitty keyboard protocol's flags 5 and
 # xterm's modifyOtherKeys level 2), reads until the terminal has been quiet for 150 ms, takes
 # the requests back and exits with 0 after appending the bytes, in hex, to the file given.
 import os
@@ -12,7 +12,7 @@ import tty
 fd = os.open("/dev/tty", os.O_RDWR)
 found = termios.tcgetattr(fd)
 tty.setraw(fd, termios.TCSANOW)
-os.write(fd, b"\x1b[>29u\x1b[>4;2m")
+os.write(fd, b"\x1b[>5u\x1b[>4;2m")
 data = b""
 select.select([fd], [], [])
 while select.select([fd], [], [], 0.15)[0]:

@@ -10,6 +10,16 @@ wait. Each result is compared with the Windows console's code for that key, or, 
 cannot_express.tsv says the terminal's bytes cannot identify the key, with the code those
 bytes give. Anything else is a miss.
 
+Typeahead: a key followed at once by `ls` Enter, typed in one go, must leave exactly `ls` and
+CR for the next program, several times over (the key reports are taken back only after the key).
+
+Reply: a colour question (OSC 11) asked just before the program starts brings a reply while it
+waits; the reply must neither end the wait nor be left for the next program.
+
+foot runs on Wayland: under sway's headless backend, typed into with wtype (the virtual
+keyboard protocol), its screen taken with grim; sway and foot run as nobody when the harness
+runs as root, as both refuse root.
+
 The side-effect check prints a line after the program ends and compares a screenshot of it
 (and for tmux the pane's contents with attributes) with the same line printed after `true`;
 an underlined and faint line shows that the comparison can see attributes at all.
@@ -43,6 +53,12 @@ TMUX_NO_CODE_WAIT = 1.2  # ...and within this under tmux, which holds a lone ESC
 SETTLE = 0.1         # lets the terminal take in the program's requests before the key comes
 START_WAIT = 40.0
 
+TYPEAHEAD_KEY = "a"  # then `ls` Enter at once; the next program must read exactly these bytes
+TYPEAHEAD_LEFT = "6c 73 0d"
+TYPEAHEAD_RUNS = 5
+
+REPLY_MARK = b"]11;"  # in the terminal's reply to the colour question OSC 11 ; ?
+
 XTERM = ["xterm", "-geometry", "80x24"]
 GL_ENV = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 
@@ -54,6 +70,7 @@ TERMINALS = [
      GL_ENV, None),
     ("tmux", "core", XTERM + ["-e"], {}, "set -g status off\n"),
     ("tmux-extkeys", "core", XTERM + ["-e"], {}, "set -g status off\nset -s extended-keys on\n"),
+    ("foot", "core", ["foot", "--window-size-chars=80x24"], {}, None),
     ("xterm-mok2", "wide", XTERM + ["-xrm", "XTerm*modifyOtherKeys: 2", "-e"], {}, None),
     ("urxvt", "wide", ["urxvt", "-geometry", "80x24", "-e"], {}, None),
     ("st", "wide", ["stterm", "-g", "80x24", "-e"], {}, None),
@@ -62,6 +79,12 @@ TERMINALS = [
     ("sakura", "wide", ["sakura", "-c", "80", "-r", "24", "-e"], {}, None),
     ("zutty", "wide", ["zutty", "-geometry", "80x24", "-shell"], GL_ENV, None),
 ]
+
+
+WAYLAND = {"foot"}  # these run under sway, not on Xvfb
+NOBODY = 65534
+WTYPE_SETTLE_MS = 100
+WTYPE_MODIFIERS = {"shift": "shift", "ctrl": "ctrl", "alt": "alt", "super": "logo"}
 
 
 class Failure(Exception):
@@ -158,6 +181,40 @@ def screenshot(env, window):
     return data
 
 
+def as_wayland_user():
+    """sway and foot refuse to run as root; as root, they run as nobody."""
+    if os.getuid() != 0:
+        return []
+    return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+
+
+def wayland_env(s):
+    return {"PATH": s.env["PATH"], "XDG_RUNTIME_DIR": s.runtime, "WAYLAND_DISPLAY": s.display}
+
+
+def wtype_arguments(keys):
+    """xdotool's key syntax (ctrl+alt+q, KP_Up, several separated by spaces) for wtype."""
+    arguments = []
+    for combination in keys.split():
+        *modifiers, key = combination.split("+")
+        names = [WTYPE_MODIFIERS[m.lower()] for m in modifiers]
+        for name in names:
+            arguments += ["-M", name]
+        arguments += ["-k", key]
+        for name in reversed(names):
+            arguments += ["-m", name]
+    return arguments
+
+
+def wayland_screenshot(s):
+    """The whole output as grim takes it, a binary PPM."""
+    data = subprocess.run(as_wayland_user() + ["grim", "-t", "ppm", "-"], env=wayland_env(s),
+                          capture_output=True).stdout
+    if len(data) < 100:
+        raise Failure(f"{s.name}: grim took no screenshot")
+    return data
+
+
 def xwd_pixels(data):
     header_size = struct.unpack(">I", data[:4])[0]
     return data[header_size:]
@@ -218,6 +275,9 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
             f.write(tmux_conf)
         s.tmux = ["tmux", "-L", "plovark-" + name + "-" + str(os.getpid()), "-f", conf]
         loop = s.tmux + ["new-session", *loop]
+    s.wayland = name in WAYLAND
+    if s.wayland:
+        command, loop = wayland_command(s, command + loop)
     s.output = open(os.path.join(s.dir, "terminal.log"), "w")
     try:
         s.process = subprocess.Popen(command + loop, env=s.env, stdin=subprocess.DEVNULL,
@@ -231,7 +291,7 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
         if s.process.poll() is not None:
             break
         if s.window is None:
-            s.window = find_window(s.env, s.process.pid)
+            s.window = "wayland" if s.wayland else find_window(s.env, s.process.pid)
         if s.window and os.path.exists(os.path.join(s.dir, "shell_pid")):
             break
         time.sleep(0.05)
@@ -249,10 +309,35 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
     with open(os.path.join(s.dir, "shell_pid")) as f:
         s.shell_pid = int(f.read())
     s.tty = os.open(s.tty_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    xdotool(s.env, "windowfocus", s.window)
+    if s.wayland:
+        sockets = [f for f in os.listdir(s.runtime) if f.startswith("wayland-") and "." not in f]
+        if not sockets:
+            raise Failure(f"{name}: sway made no Wayland socket in {s.runtime}")
+        s.display = sockets[0]
+    else:
+        xdotool(s.env, "windowfocus", s.window)
     s.lines = 0
     s.no_code_wait = TMUX_NO_CODE_WAIT if s.tmux else NO_CODE_WAIT
     return s
+
+
+def wayland_command(s, terminal):
+    """sway, headless, running the terminal full screen; the session's files are nobody's too
+    when the harness is root."""
+    s.runtime = os.path.join(s.dir, "runtime")
+    os.makedirs(s.runtime, 0o700)
+    conf = os.path.join(s.dir, "sway.conf")
+    with open(conf, "w") as f:
+        f.write("output HEADLESS-1 resolution 800x600\nxwayland disable\ndefault_border none\n"
+                "exec " + " ".join(shlex.quote(a) for a in terminal) + "\n")
+    if os.getuid() == 0:
+        for root, dirs, files in os.walk(s.dir):
+            for entry in [root] + [os.path.join(root, f) for f in files]:
+                os.chown(entry, NOBODY, NOBODY)
+    s.env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+    s.env.update({"HOME": s.dir, "XDG_RUNTIME_DIR": s.runtime, "WLR_BACKENDS": "headless",
+                  "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"})
+    return as_wayland_user() + ["sway", "-c", conf], []
 
 
 def close_session(s):
@@ -341,9 +426,22 @@ def exit_code(line):
     return int(line.split()[1])
 
 
-def type_key(s, keys):
+def type_key(s, keys, delay_ms=None, settle=True):
+    """`keys`: one or more xdotool key names, separated by spaces; `delay_ms` between them."""
+    if s.wayland:
+        delay = ["-d", str(delay_ms)] if delay_ms else []  # wtype's own default is none
+        # Each wtype is a new virtual keyboard with its own keymap: a key sent at once after it
+        # is created is sometimes lost, so it waits a little first. Not waiting, the keys reach
+        # the terminal together, once the keymap is in.
+        sleep = ["-s", str(WTYPE_SETTLE_MS)] if settle else []
+        result = subprocess.run(as_wayland_user() + ["wtype", *sleep, *delay, *wtype_arguments(keys)],
+                                env=wayland_env(s), capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failure(f"wtype {keys}: {result.stderr.strip()}")
+        return
+    delay = ["--delay", str(delay_ms)] if delay_ms is not None else []
     # Focused first: xdotool then types through XTEST, as a keyboard does, not XSendEvent.
-    xdotool(s.env, "windowfocus", s.window, "key", "--window", s.window, keys)
+    xdotool(s.env, "windowfocus", s.window, "key", "--window", s.window, *delay, *keys.split())
 
 
 def run_key(s, keys):
@@ -400,16 +498,86 @@ def capture_key(s, keys):
     return "nothing" if nothing else readable(data), readable(data) if nothing else ""
 
 
+def typeahead_check(s):
+    """'plain' when a key followed at once by `ls` Enter leaves exactly `ls` CR, every time."""
+    problems = []
+    run = lost = 0
+    while run < TYPEAHEAD_RUNS:
+        send(s, "typeahead")
+        early = wait_raw(s)
+        if early:
+            raise Failure(f"{s.name}: typeahead run: the program {early}")
+        type_key(s, TYPEAHEAD_KEY + " l s Return", delay_ms=0, settle=False)
+        line = wait_line(s, 2.0)
+        if line is None:
+            raise Failure(f"{s.name}: typeahead run: the program did not end after {TYPEAHEAD_KEY}")
+        if wait_line(s, 5.0) != "read":
+            raise Failure(f"{s.name}: the loop did not read what was left after the program")
+        with open(os.path.join(s.dir, "typeahead")) as f:
+            left = f.read().strip()
+        if s.wayland and exit_code(line) == ord("l") and left == TYPEAHEAD_LEFT[3:] and lost < 5:
+            lost += 1  # the new virtual keyboard lost its first key: typed again
+            continue
+        run += 1
+        if exit_code(line) != ord(TYPEAHEAD_KEY):
+            problems.append(f"run {run}: the program gave {exit_code(line)} for {TYPEAHEAD_KEY}")
+        if left != TYPEAHEAD_LEFT:
+            shown = readable(bytes.fromhex(left)) if left else "nothing"
+            problems.append(f"run {run}: the next program read {shown}, not ls 0x0D")
+    return "; ".join(problems) or f"plain ls 0x0D ({TYPEAHEAD_RUNS} of {TYPEAHEAD_RUNS})"
+
+
+def read_reply(s):
+    if wait_line(s, 5.0) != "read":
+        raise Failure(f"{s.name}: the loop did not read what came back after the colour question")
+    with open(os.path.join(s.dir, "reply")) as f:
+        return bytes.fromhex(f.read().strip())
+
+
+def reply_check(s):
+    """'passed over' when the terminal's reply to a colour question asked just before the
+    program started neither ends the program's wait nor is left for the next program."""
+    send(s, "replied")
+    control = read_reply(s)
+    if REPLY_MARK not in control:
+        return f"no reply to check with (the question brought {readable(control) or 'nothing'})"
+    problems = []
+    send(s, "reply")
+    early = wait_raw(s)
+    if early:
+        problems.append("the reply ended the wait: the program " + early)
+    else:
+        time.sleep(NO_CODE_WAIT)
+        line = wait_line(s, 0)
+        if line is None:
+            type_key(s, SENTINEL_KEY)
+            line = wait_line(s, 2.0)
+            if line is None:
+                raise Failure(f"{s.name}: reply run: the program did not end after {SENTINEL_KEY}")
+            if exit_code(line) != SENTINEL_CODE:
+                problems.append(f"{SENTINEL_KEY} after the reply gave {exit_code(line)}")
+        else:
+            problems.append(f"the reply ended the wait with {exit_code(line)}")
+    left = read_reply(s)
+    if left:
+        problems.append(f"the next program read {readable(left)}")
+    return "; ".join(problems) or f"passed over ({readable(control)})"
+
+
 def stable_screenshot(s):
     previous = None
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:
         time.sleep(0.15)
-        shot = screenshot(s.env, s.window)
-        if previous is not None and xwd_pixels(shot) == xwd_pixels(previous):
+        shot = wayland_screenshot(s) if s.wayland else screenshot(s.env, s.window)
+        if previous is not None and pixels(s, shot) == pixels(s, previous):
             return shot
         previous = shot
     return previous
+
+
+def pixels(s, shot):
+    return shot if s.wayland else xwd_pixels(shot)
 
 
 def pane(s):
@@ -432,8 +600,12 @@ def show_screen(s, command, a_code):
     if wait_line(s, 5.0) != "shown":
         raise Failure(f"{s.name}: the loop did not print the check line")
     shot = stable_screenshot(s)
-    write_png(shot, os.path.join(s.dir, command + ".png"))
-    return xwd_pixels(shot), pane(s)
+    if s.wayland:
+        with open(os.path.join(s.dir, command + ".ppm"), "wb") as f:
+            f.write(shot)
+    else:
+        write_png(shot, os.path.join(s.dir, command + ".png"))
+    return pixels(s, shot), pane(s)
 
 
 def side_effect_check(s, a_code):
@@ -450,7 +622,7 @@ def side_effect_check(s, a_code):
     if left:
         problems.append(f"{left} bytes came back as input after the program ended")
     if after != plain:
-        problems.append("the screen differs (see after.png and plain.png in " + s.dir + ")")
+        problems.append("the screen differs (see the after and plain screenshots in " + s.dir + ")")
     if s.tmux and after_pane != plain_pane:
         problems.append("capture-pane -e differs: %r against %r" % (after_pane.strip(), plain_pane.strip()))
     return "; ".join(problems) or ("plain (screenshot and capture-pane -e)" if s.tmux else "plain (screenshot)")
@@ -507,8 +679,10 @@ def run_terminal(row, program, keys, cannot, base_env, workdir, capture):
             if remark:
                 verdict = verdict + " (" + remark + ")" if verdict not in ("match", "cannot") else verdict
             results.append((key, verdict))
+        typeahead = typeahead_check(s)
+        reply = reply_check(s)
         side = side_effect_check(s, ord("a"))
-        return {"results": results, "side": side}
+        return {"results": results, "side": side, "typeahead": typeahead, "reply": reply}
     finally:
         close_session(s)
 
@@ -550,8 +724,13 @@ def main():
         os.makedirs(workdir)
     base_env = {k: v for k, v in os.environ.items() if k in ("PATH", "HOME", "USER", "TMPDIR")}
     base_env.setdefault("HOME", workdir)
-    base_env.update({"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": workdir})
-    os.chmod(workdir, 0o700)
+    # nobody, running sway, must reach its session's folder; the X terminals' runtime folder
+    # is one of its own, as kitty makes that folder private
+    wayland_as_nobody = os.getuid() == 0 and any(row[0] in WAYLAND for row in rows)
+    os.chmod(workdir, 0o711 if wayland_as_nobody else 0o700)
+    runtime = os.path.join(workdir, "runtime")
+    os.makedirs(runtime, 0o700)
+    base_env.update({"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": runtime})
     started = time.monotonic()
     xvfb, display = start_xvfb(workdir)
     base_env["DISPLAY"] = display
@@ -579,7 +758,7 @@ def main():
                 failures.append(f"{name}: side effect of the requests: {outcome['side']}")
     if not args.capture:
         print()
-        print(f"{'terminal':<14} {'match':>5} {'cannot':>6} {'miss':>5}  side effect")
+        print(f"{'terminal':<14} {'match':>5} {'cannot':>6} {'miss':>5}  side effect; typeahead; reply")
         for name, outcome in outcomes.items():
             results = outcome["results"]
             count = {v: sum(1 for _, r in results if r == v) for v in ("match", "cannot")}
@@ -588,7 +767,14 @@ def main():
             side = outcome["side"]
             if not side.startswith("plain"):
                 failures.append(f"{name}: side effect: {side}")
-            print(f"{name:<14} {count['match']:>5} {count['cannot']:>6} {len(missed):>5}  {side}")
+            typeahead = outcome["typeahead"]
+            if not typeahead.startswith("plain"):
+                failures.append(f"{name}: typeahead: {typeahead}")
+            reply = outcome["reply"]
+            if not reply.startswith(("passed over", "no reply")):
+                failures.append(f"{name}: reply: {reply}")
+            print(f"{name:<14} {count['match']:>5} {count['cannot']:>6} {len(missed):>5}  {side};"
+                  f" typeahead {typeahead}; reply {reply}")
             if args.report:
                 print("    cannot: " + ", ".join(k for k, r in results if r == "cannot"))
             for key, verdict in missed:
