@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "descriptor.h"
 #include "key_decoder.h"
 #include "terminal_session.h"
+#include "wait_ready.h"
 
 namespace {
 
@@ -83,19 +83,14 @@ std::uint64_t monotonic_us()
            static_cast<std::uint64_t>(now.tv_nsec) / 1000;
 }
 
-enum class Wait { readable, timed_out, interrupted, failed };
-
-Wait wait_for_byte(int fd, int timeout_ms)
+// Waits for a byte on the terminal, up to `timeout_ms`. A stop left pending meanwhile (the
+// session's stop notice) is taken here, the terminal set back first; the wait then goes on.
+Ready wait_for_byte(int fd, int timeout_ms)
 {
-    pollfd entries[2] = {{fd, POLLIN, 0}, {terminal_stop_notice(), POLLIN, 0}};
-    const int ready = poll(entries, entries[1].fd >= 0 ? 2 : 1, timeout_ms);
-    if (ready > 0 && (entries[1].revents & POLLIN)) {
-        terminal_take_stop();
-        return Wait::interrupted;
-    }
-    if (ready > 0) return (entries[0].revents & POLLNVAL) ? Wait::failed : Wait::readable;
-    if (ready == 0) return Wait::timed_out;
-    return errno == EINTR ? Wait::interrupted : Wait::failed;
+    const Ready wait = wait_ready(fd, false, timeout_ms, terminal_stop_notice());
+    if (wait != Ready::notice) return wait;
+    terminal_take_stop();
+    return Ready::interrupted;
 }
 
 enum class Read { byte, none, failed };
@@ -114,7 +109,7 @@ Read read_byte(int fd, unsigned char& byte)
 // Waits for the next byte of a pending sequence, up to `timeout_ms`, once it was not there
 // already. Signals that cut the wait short cannot stretch it: it is timed by the clock from its
 // start.
-Wait wait_for_next_byte(Console& input, int timeout_ms)
+Ready wait_for_next_byte(Console& input, int timeout_ms)
 {
     const std::uint64_t timeout_us = static_cast<std::uint64_t>(timeout_ms) * 1000;
     const std::uint64_t start_us = monotonic_us();
@@ -122,12 +117,12 @@ Wait wait_for_next_byte(Console& input, int timeout_ms)
         const std::uint64_t elapsed_us = monotonic_us() - start_us;
         if (elapsed_us >= timeout_us) break;
         const int left_ms = static_cast<int>((timeout_us - elapsed_us + 999) / 1000);
-        const Wait wait = wait_for_byte(terminal_fd(), left_ms);
-        if (wait == Wait::timed_out) break;
-        if (wait != Wait::interrupted) return wait;
+        const Ready wait = wait_for_byte(terminal_fd(), left_ms);
+        if (wait == Ready::timed_out) break;
+        if (wait != Ready::interrupted) return wait;
     }
     input.waited_ms += static_cast<std::uint64_t>(timeout_ms);
-    return Wait::timed_out;
+    return Ready::timed_out;
 }
 
 // Reads until the decoder completes a key record: a press, or a release the terminal reported.
@@ -139,7 +134,7 @@ bool next_key_record(Console& input, KEY_EVENT_RECORD& key)
         if (count == 0) {
             // The descriptor does not block: a byte already there is read at once, and a terminal
             // that cannot be read (EIO: a hang-up, the background with SIGTTIN ignored) ends the
-            // read before a poll, which in canonical input would wait for a whole line.
+            // read before a wait, which in canonical input would wait for a whole line.
             const Read ahead = read_byte(terminal_fd(), byte);
             if (ahead == Read::failed) return false;
             if (ahead == Read::byte) count = 1;
@@ -147,11 +142,11 @@ bool next_key_record(Console& input, KEY_EVENT_RECORD& key)
         if (count == 0) {
             const int timeout_ms = decoder_wait_ms(input.decoder, input.waited_ms);
             // With nothing pending there is no time to keep: a signal only restarts the wait.
-            const Wait wait = timeout_ms < 0 ? wait_for_byte(terminal_fd(), -1)
-                                             : wait_for_next_byte(input, timeout_ms);
-            if (wait == Wait::failed) return false;
-            if (wait == Wait::interrupted) continue;
-            if (wait == Wait::readable) {
+            const Ready wait = timeout_ms < 0 ? wait_for_byte(terminal_fd(), -1)
+                                              : wait_for_next_byte(input, timeout_ms);
+            if (wait == Ready::failed) return false;
+            if (wait == Ready::interrupted) continue;
+            if (wait == Ready::ready) {
                 const Read read = read_byte(terminal_fd(), byte);
                 if (read == Read::failed) return false;
                 if (read == Read::none) continue;
@@ -192,9 +187,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD
 
 BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode)
 {
-    termios settings;
-    if (!is_console(hConsoleHandle) || lpMode == nullptr ||
-        tcgetattr(terminal_fd(), &settings) != 0)
+    termios settings{};
+    if (!is_console(hConsoleHandle) || lpMode == nullptr || !terminal_settings_now(settings))
         return FALSE;
     *lpMode = mode_of(settings);
     return TRUE;
@@ -204,7 +198,7 @@ BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode)
 // puts them back; any other mode is made from them.
 BOOL SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
 {
-    termios found;
+    termios found{};
     if (!is_console(hConsoleHandle) || !terminal_found_settings(found)) return FALSE;
     if (dwMode != 0 && dwMode == mode_of(found)) {
         terminal_restore();

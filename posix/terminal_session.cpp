@@ -28,6 +28,7 @@ struct TerminalSession {
     termios in_force{};   // the change as the terminal took it, read back
     bool key_reports = false;      // the change asks for key reports
     bool reports_pushed = false;   // the terminal holds our request for key reports
+    bool found_just_read = false;  // `found` was read by terminal_settings_now, nothing since
     // Read and written only with the session's signals blocked, by the program or a handler.
     volatile std::sig_atomic_t state = untouched;
 };
@@ -36,20 +37,22 @@ TerminalSession session;
 
 // The session's signals: those whose default action ends the process, the stops and SIGCONT.
 // The handlers run with all of them blocked, and so does the program while it changes the
-// terminal, so that each sees the session whole. SIGPIPE and SIGXFSZ are among them but the
-// runtime ignores both before main, and a signal ignored at start stays ignored.
+// terminal, so that each sees the session whole. SIGPIPE and SIGXFSZ are not among them: the
+// runtime ignores both before main.
 constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-    SIGSYS,
-#ifdef SIGSTKFLT
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGEMT  // macOS and the BSDs: ends a process by default
+    SIGEMT,
+#endif
+#ifdef SIGPOLL  // Linux's SIGIO; the BSDs' SIGIO is ignored by default, and they have no SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT  // Linux
     SIGSTKFLT,
 #endif
-#ifdef SIGPWR
+#ifdef SIGPWR  // Linux
     SIGPWR,
-#endif
-#ifdef SIGIO
-    SIGIO,
 #endif
 };
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
@@ -62,7 +65,7 @@ sigset_t session_signals;
 sigset_t stops;        // the stop signals with handlers of ours, not blocked at the start
 int stop_notice = -1;  // readable while one of them is pending; -1 where the handlers stop
 bool handlers_installed = false;
-bool handled[NSIG] = {};  // a handler of ours is installed (the signal was not ignored at start)
+sigset_t handled;  // a handler of ours is installed (the signal was not ignored at start)
 
 // --- The terminal. Everything below runs with the session's signals blocked. ---
 
@@ -85,7 +88,7 @@ bool in_foreground()
 // none can be echoed.
 bool take_change_in_force()
 {
-    const bool read_back = tcgetattr(session.fd, &session.in_force) == 0;
+    const bool read_back = read_terminal_settings(session.fd, session.in_force);
     if (!read_back) session.in_force = session.wanted;
     if (session.key_reports && !session.reports_pushed)
         session.reports_pushed = write_request(key_reports_on);
@@ -102,8 +105,8 @@ bool put_change_in_force()
 // Whether the terminal still holds the settings the change put in force.
 bool holds_change_in_force()
 {
-    termios now{};
-    return tcgetattr(session.fd, &now) == 0 && same_terminal_settings(now, session.in_force);
+    termios now;
+    return read_terminal_settings(session.fd, now) && same_terminal_settings(now, session.in_force);
 }
 
 // Puts back the settings to come back to, unless another program has changed the terminal
@@ -131,7 +134,7 @@ void resume()
 {
     if (session.state == untouched || !in_foreground()) return;
     termios now;
-    const bool read = tcgetattr(session.fd, &now) == 0;
+    const bool read = read_terminal_settings(session.fd, now);
     const bool ours = read && same_terminal_settings(now, session.in_force);
     if (session.state == changed && (ours || !read)) return;
     if (read && !ours) {
@@ -176,7 +179,7 @@ struct sigaction take_by_default_action(int signal_number, bool whole_group = fa
 // continue after it, so the process goes on at once instead of stopping for good.
 bool stop_by(int signal_number, bool whole_group = false)
 {
-    if (!handled[signal_number]) return false;
+    if (!sigismember(&handled, signal_number)) return false;
     sigset_t pending;
     sigpending(&pending);
     if (sigismember(&pending, SIGCONT)) return true;
@@ -243,9 +246,10 @@ void install(int signal_number, void (*handler)(int))
     if (previous.sa_handler == SIG_IGN)
         sigaction(signal_number, &previous, nullptr);
     else
-        handled[signal_number] = true;
+        sigaddset(&handled, signal_number);
 }
 
+// The real-time range as the C library reports it at run time: it keeps some for itself.
 template <typename Each>
 void for_each_ending_signal(Each each)
 {
@@ -256,15 +260,19 @@ void for_each_ending_signal(Each each)
 #endif
 }
 
-// Once, at the first change: before it there is nothing to put back.
-void install_handlers_once()
+// Blocks the session's signals, `previous` the mask before. The first time, at the first change
+// (before it there is nothing to put back), it also installs the handlers, within that block.
+void block_session_signals(sigset_t& previous)
 {
-    if (handlers_installed) return;
+    if (handlers_installed) {
+        sigprocmask(SIG_BLOCK, &session_signals, &previous);
+        return;
+    }
     sigemptyset(&session_signals);
+    sigemptyset(&handled);
     for_each_ending_signal([](int signal_number) { sigaddset(&session_signals, signal_number); });
     for (int signal_number : stop_signals) sigaddset(&session_signals, signal_number);
     sigaddset(&session_signals, SIGCONT);
-    sigset_t previous;
     sigprocmask(SIG_BLOCK, &session_signals, &previous);
     for_each_ending_signal([](int signal_number) { install(signal_number, on_ending_signal); });
     for (int signal_number : stop_signals) install(signal_number, on_stop_signal);
@@ -272,16 +280,10 @@ void install_handlers_once()
     // A stop found blocked stays blocked, as it would without us.
     sigemptyset(&stops);
     for (int signal_number : stop_signals)
-        if (handled[signal_number] && !sigismember(&previous, signal_number))
+        if (sigismember(&handled, signal_number) && !sigismember(&previous, signal_number))
             sigaddset(&stops, signal_number);
     stop_notice = stop_notice_open(stops);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
     handlers_installed = true;
-}
-
-void block_session_signals(sigset_t& previous)
-{
-    sigprocmask(SIG_BLOCK, &session_signals, &previous);
 }
 
 void unblock(const sigset_t& previous)
@@ -310,15 +312,29 @@ void terminal_session_open(int fd)
     session.fd = fd;
     session.state = untouched;
     session.reports_pushed = false;
+    session.found_just_read = false;
+}
+
+bool terminal_settings_now(termios& settings)
+{
+    session.found_just_read = false;
+    if (!read_terminal_settings(session.fd, settings)) return false;
+    if (session.state == untouched) {
+        session.found = settings;
+        session.found_just_read = true;
+    }
+    return true;
 }
 
 bool terminal_found_settings(termios& settings)
 {
-    if (session.state != untouched) {
+    const bool just_read = session.found_just_read;
+    session.found_just_read = false;
+    if (session.state != untouched || just_read) {
         settings = session.found;
         return true;
     }
-    return tcgetattr(session.fd, &settings) == 0;
+    return read_terminal_settings(session.fd, settings);
 }
 
 termios changed_settings(const termios& from, const TerminalChange& change)
@@ -335,7 +351,6 @@ termios changed_settings(const termios& from, const TerminalChange& change)
 
 bool terminal_change(const termios& found, const TerminalChange& change, bool key_reports)
 {
-    install_handlers_once();
     sigset_t previous;
     block_session_signals(previous);
     if (!wait_for_foreground(previous)) {
@@ -415,7 +430,14 @@ bool terminal_stop_for_background_read()
     if (session.state == untouched) return false;
     sigset_t previous;
     block_session_signals(previous);
-    const bool stopped = !in_foreground() && wait_for_foreground(previous, SIGTTIN, 0);
+    const bool background = !in_foreground();
+    // Still changed: the shell took the terminal back before the stop sent with it was taken
+    // (it saw the script that runs the program stop first). Undone as at that stop.
+    if (background && session.state == changed) {
+        put_found_back();
+        session.state = suspended;
+    }
+    const bool stopped = background && wait_for_foreground(previous, SIGTTIN, 0);
     if (stopped) resume();
     unblock(previous);
     return stopped;

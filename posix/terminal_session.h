@@ -41,8 +41,12 @@ void terminal_session_open(int fd);
 // The descriptor of the terminal looked after; -1 when none.
 int terminal_fd();
 
-// The settings a caller's change starts from: those in force now, or the ones found before the
-// change.
+// The settings in force now. Read while the terminal is untouched, they are also what the next
+// terminal_found_settings gives, so that a mode read just before a change costs no second read.
+bool terminal_settings_now(termios& settings);
+
+// The settings a caller's change starts from: those in force now (or as terminal_settings_now
+// read them just before), or the ones found before the change.
 bool terminal_found_settings(termios& settings);
 
 // Puts `change` in force, made from the settings to come back to (`found`, what

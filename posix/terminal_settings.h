@@ -2,6 +2,12 @@
 
 #include <termios.h>
 
-// Whether two sets of terminal settings are the same in every part tcsetattr sets: the four
-// flag words, the control characters and both speeds. Async-signal-safe.
+// Reads the terminal's settings into `settings`, value-initialised first: some C libraries
+// (musl) fill only the control characters the kernel has and leave the rest of c_cc as it was.
+// Async-signal-safe.
+bool read_terminal_settings(int fd, termios& settings);
+
+// Whether two sets of terminal settings are the same in every part POSIX defines and tcsetattr
+// sets: the four flag words, the NCCS control characters and both speeds. Padding and any
+// field of the C library's own never decide. Async-signal-safe.
 bool same_terminal_settings(const termios& a, const termios& b);

@@ -1,9 +1,10 @@
 #include "write_all.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "wait_ready.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ bool write_all(int fd, const void* bytes, std::size_t size)
         }
         if (written < 0 && errno == EINTR) continue;
         if (written == 0 || errno != EAGAIN || ++waits > room_waits) return false;
-        pollfd entry{fd, POLLOUT, 0};
-        if (poll(&entry, 1, room_wait_ms) <= 0) return false;
+        if (wait_ready(fd, true, room_wait_ms) != Ready::ready) return false;
     }
     return true;
 }

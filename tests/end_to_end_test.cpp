@@ -252,7 +252,8 @@ TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
         SIGEMT,
 #endif
 #ifdef SIGRTMIN
-        SIGRTMIN, SIGRTMAX,
+        // The program's own range, which may differ from this binary's (another C library).
+        program_sigrtmin(), program_sigrtmax(),
 #endif
     };
     for (int signal_number : ending_signals) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,26 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options)
     run.usage = session.usage;
     run.unread = pty_unread(session);
     return run;
+}
+
+namespace {
+
+int signal_from_environment(const char* name, int otherwise)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::atoi(value) : otherwise;
+}
+
+}  // namespace
+
+int program_sigrtmin()
+{
+    return signal_from_environment("PLOVARK_SIGRTMIN", SIGRTMIN);
+}
+
+int program_sigrtmax()
+{
+    return signal_from_environment("PLOVARK_SIGRTMAX", SIGRTMAX);
 }
 
 int exit_code(int wait_status)

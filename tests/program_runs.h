@@ -36,6 +36,11 @@ struct Outcome {
 // Starts the program, waits for raw input, types `keys`, and collects what happened.
 Outcome run_with_keys(const std::string& keys, const PtyOptions& options = {});
 
+// The real-time signal range of the program's C library: the tests' own, unless
+// PLOVARK_SIGRTMIN and PLOVARK_SIGRTMAX say otherwise (musl keeps three more than glibc).
+int program_sigrtmin();
+int program_sigrtmax();
+
 // The exit status, or -1000 - the signal that ended the program.
 int exit_code(int wait_status);
 // The wait status in words: "exit 107", "signal 15 (Terminated)", "stopped by signal 22 (...)".

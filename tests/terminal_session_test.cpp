@@ -251,6 +251,31 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
     }
 }
 
+// The shell took the terminal back when the script stopped, and a key is typed at the shell
+// before plovark's own stop: plovark, still raw, finds it cannot read from the background. It
+// undoes its change, as at a stop, and stops by SIGTTIN as the kernel would; fg reads the key.
+TEST(TerminalSession, KeyTypedAtTheShellBeforeAScriptsPlovarkStopsIsReadAfterFg)
+{
+    PtyOptions options;
+    options.shell = true;
+    PtySession session;
+    if (!start_waiting(session, from_script(options), script_shell)) return;
+    const pid_t program = other_member_of(session.program);
+    ASSERT_GT(program, 0) << "no plovark in the script's process group";
+    kill(session.program, SIGTSTP);
+    EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
+    pty_type(session, "k");
+    for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(process_state(program), 'T') << "plovark did not stop";
+    read_screen_until_now(session);
+    EXPECT_EQ(left_behind(session), "") << "while stopped";
+    pty_job(session, JobCommand::fg);
+    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
+    EXPECT_EQ(left_behind(session), "");
+    pty_end(session);
+}
+
 // fg: the job waits in raw input again and reads the key.
 void resume_and_press_key(PtySession& session)
 {
@@ -455,6 +480,11 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
         const std::string stop = status_text(status);
         EXPECT_TRUE(stop == stopped_by(SIGTTOU) || stop == stopped_by(SIGTTIN)) << stop;
+        // bg continues it still in the background: it stops again, the terminal untouched.
+        pty_job(session, JobCommand::bg);
+        EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "after bg";
+        const std::string again = status_text(status);
+        EXPECT_TRUE(again == stopped_by(SIGTTOU) || again == stopped_by(SIGTTIN)) << again;
         pty_job(session, JobCommand::fg);
         EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
         EXPECT_EQ(left_behind(session), "");

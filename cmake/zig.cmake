@@ -1,0 +1,44 @@
+# Cross builds with zig 0.11.0 (scripts/install-zig), included by the cmake/zig-<target>.cmake
+# files, which set ZIG_TARGET. ZIG names the zig binary, as a CMake variable or in the
+# environment. CMake wants one program per tool, so each is a small wrapper around
+# `zig c++ -target <target>` (and zig cc, ar and ranlib), written beside zig in its cache.
+# Options for zig's linker go as -Wl,-wrap,X (not --wrap).
+if(NOT ZIG)
+    set(ZIG "$ENV{ZIG}")
+endif()
+if(NOT ZIG OR NOT EXISTS "${ZIG}")
+    message(FATAL_ERROR "zig not found: set ZIG to the binary scripts/install-zig prints")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZIG ZIG_TARGET)
+
+get_filename_component(zig_home "${ZIG}" DIRECTORY)
+set(zig_wrappers "${zig_home}/wrappers/${ZIG_TARGET}")
+foreach(tool c++ cc ar ranlib)
+    if(tool STREQUAL "c++" OR tool STREQUAL "cc")
+        set(zig_command "${tool} -target ${ZIG_TARGET}")
+    else()
+        set(zig_command "${tool}")
+    endif()
+    # zig keeps what it builds (libc, libc++) in its global cache, beside it: a warm build reuses it.
+    file(CONFIGURE OUTPUT "${zig_wrappers}/${tool}" @ONLY CONTENT [[#!/bin/sh
+ZIG_GLOBAL_CACHE_DIR="${ZIG_GLOBAL_CACHE_DIR:-@zig_home@/cache}" exec "@ZIG@" @zig_command@ "$@"
+]])
+    file(CHMOD "${zig_wrappers}/${tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+
+set(CMAKE_CXX_COMPILER "${zig_wrappers}/c++")
+# The program uses nothing of the C++ library beyond its headers (no exceptions, no RTTI), so it
+# is linked as C: zig need not build libc++ first, which is most of a cold build. Anything that
+# needed libc++ would fail to link, not pass unnoticed.
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${zig_wrappers}/cc <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+# CMake's compiler checks build a library, not a program: its test source keeps RTTI, which a
+# link without libc++ cannot resolve.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_AR "${zig_wrappers}/ar" CACHE FILEPATH "zig's archiver" FORCE)
+set(CMAKE_RANLIB "${zig_wrappers}/ranlib" CACHE FILEPATH "zig's ranlib" FORCE)
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
