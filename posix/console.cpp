@@ -3,10 +3,11 @@
 // "CONIN$" is /dev/tty. The input mode word maps onto termios: processed input is ISIG (and
 // IXON), line input is ICANON (with IEXTEN and the input translations), echo is ECHO. Mode 0 is
 // raw input, one byte at a time, whatever the terminal was set to before; the mode word read for
-// the settings as found puts back the settings to come back to (terminal_session.h). ReadConsoleInputA reads
-// the terminal a byte at a time and only as far as the key being decoded, so whatever was typed
-// after it stays in the terminal; each key gives a press record and then a release record, as
-// a terminal sends no releases (unless asked to, which the layer does not do).
+// the settings as found puts back the settings to come back to (terminal_session.h).
+// ReadConsoleInputA reads the terminal a byte at a time and only as far as the key being
+// decoded, so whatever was typed after it stays in the terminal; each key press gives a press
+// record and then a release record, as terminals send no releases unless asked to, which the
+// layer does not do. A release a terminal reports all the same is delivered alone.
 #include <windows.h>
 
 #include <fcntl.h>

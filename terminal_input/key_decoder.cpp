@@ -140,7 +140,7 @@ Step end_reported_key(KeyDecoder& decoder, const ReportedKey& reported)
 // Releases appear only where a terminal reports event types unasked: CSI 1;mods:3 A.
 Step finish_event(KeyDecoder& decoder, KEY_EVENT_RECORD key, unsigned event)
 {
-    if (event == 3) key.bKeyDown = FALSE;
+    if (event == release_event) key.bKeyDown = FALSE;
     return finish(decoder, key);
 }
 

@@ -97,6 +97,6 @@ bool reported_key_press(const ReportedKey& reported, KEY_EVENT_RECORD& key)
     const DWORD state = key.dwControlKeyState;
     if ((state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)))
         key.uChar.AsciiChar = 0;  // with Ctrl+Alt Windows types nothing
-    if (reported.event == 3) key.bKeyDown = FALSE;
+    if (reported.event == release_event) key.bKeyDown = FALSE;
     return true;
 }

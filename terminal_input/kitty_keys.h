@@ -8,12 +8,16 @@
 
 #include "key_shape.h"
 
+// The event subfield of a key report's modifiers (mods:event), in the kitty protocol's reports
+// and in the legacy forms that carry it: 1 press, 2 repeat, 3 release.
+constexpr unsigned release_event = 3;
+
 struct ReportedKey {
     char32_t code;       // the key's unshifted character, or a functional key number
     char32_t shifted;    // the character with Shift, when reported
     char32_t base;       // the key of the US (base) layout at the same place, when reported
     unsigned modifiers;  // the modifier parameter, 0 or 1 for none
-    unsigned event;      // 1 press, 2 repeat, 3 release; 0 when not reported
+    unsigned event;      // 1 press, 2 repeat, 3 release (release_event); 0 when not reported
     char32_t text;       // the text the key types, when reported
     bool bit8_is_meta;   // xterm's CSI 27;m;code~: bit 8 of the modifiers is Meta (Alt), not Super
 };

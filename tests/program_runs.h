@@ -5,17 +5,10 @@
 #include <string>
 
 #include "pty_session.h"
+#include "usage_text.h"
 
 // The program built beside these tests, or the one PLOVARK_UNDER_TEST names (an installed copy).
 extern const std::string binary;
-
-inline const std::string usage_text =
-    "plovark.exe param1 param2 ...\n"
-    "\n"
-    "Command line parameters:\n"
-    "-help   Get help\n"
-    "\n"
-    "Press A Key...\n";
 
 // What the program asks of the terminal while it waits (modifyOtherKeys, then the kitty keyboard
 // protocol), and how it takes that back.

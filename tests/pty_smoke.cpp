@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pty_session.h"
+#include "usage_text.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ const KeyCase key_cases[] = {
     {"F1", "\x1bOP", 0},
     {"e acute", "\xc3\xa9", 130},
 };
-
-// As the screen shows it, carriage returns left out.
-const std::string usage_text =
-    "plovark.exe param1 param2 ...\n"
-    "\n"
-    "Command line parameters:\n"
-    "-help   Get help\n"
-    "\n"
-    "Press A Key...\n";
 
 // "" when the run went as it should; else what went wrong.
 std::string run_case(const std::string& program, const KeyCase& key)
