@@ -232,15 +232,16 @@ TEST(EndToEnd, WithoutATerminalWritesTheTextAndExitsAtOnce)
 
 // Every signal whose default action ends a process, but SIGPIPE and SIGXFSZ, which the program
 // ignores (TerminalSession.BrokenPipeAndFileSizeSignalsAreIgnored). Those that only some
-// systems have are tried where they exist (SIGEMT: macOS and the BSDs; SIGPWR, SIGSTKFLT:
-// Linux).
+// systems have are tried where they exist (SIGEMT: macOS and the BSDs; SIGPOLL, SIGPWR,
+// SIGSTKFLT: Linux). SIGIO ends a process on Linux alone, where it is SIGPOLL: macOS and the BSDs
+// ignore it by default and have no SIGPOLL.
 TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 {
     const int ending_signals[] = {
         SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
         SIGXCPU, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
-#ifdef SIGIO
-        SIGIO,
+#ifdef SIGPOLL
+        SIGPOLL,
 #endif
 #ifdef SIGPWR
         SIGPWR,
