@@ -51,7 +51,8 @@ constexpr int ending_signals[] = {
 #ifdef SIGSTKFLT  // Linux
     SIGSTKFLT,
 #endif
-#ifdef SIGPWR  // Linux
+// SIGPWR ends a process on Linux; NetBSD, which has it too, ignores it by default.
+#if defined(SIGPWR) && defined(__linux__)
     SIGPWR,
 #endif
 };

@@ -233,7 +233,8 @@ TEST(EndToEnd, WithoutATerminalWritesTheTextAndExitsAtOnce)
 // Every signal whose default action ends a process, but SIGPIPE and SIGXFSZ, which the program
 // ignores (TerminalSession.BrokenPipeAndFileSizeSignalsAreIgnored). Those that only some
 // systems have are tried where they exist (SIGEMT: macOS and the BSDs; SIGPOLL, SIGPWR,
-// SIGSTKFLT: Linux; the BSDs' SIGIO is ignored by default and is no ending signal).
+// SIGSTKFLT: Linux, where SIGPOLL is SIGIO; macOS and the BSDs ignore SIGIO by default, and
+// NetBSD SIGPWR).
 TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 {
     const int ending_signals[] = {
@@ -242,7 +243,7 @@ TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
 #ifdef SIGPOLL
         SIGPOLL,
 #endif
-#ifdef SIGPWR
+#if defined(SIGPWR) && defined(__linux__)
         SIGPWR,
 #endif
 #ifdef SIGSTKFLT

@@ -47,6 +47,7 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options)
     return run;
 }
 
+#ifdef SIGRTMIN
 namespace {
 
 int signal_from_environment(const char* name, int otherwise)
@@ -66,6 +67,7 @@ int program_sigrtmax()
 {
     return signal_from_environment("PLOVARK_SIGRTMAX", SIGRTMAX);
 }
+#endif
 
 int exit_code(int wait_status)
 {

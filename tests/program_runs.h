@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "pty_session.h"
@@ -29,10 +30,12 @@ struct Outcome {
 // Starts the program, waits for raw input, types `keys`, and collects what happened.
 Outcome run_with_keys(const std::string& keys, const PtyOptions& options = {});
 
+#ifdef SIGRTMIN  // macOS has no real-time signals
 // The real-time signal range of the program's C library: the tests' own, unless
 // PLOVARK_SIGRTMIN and PLOVARK_SIGRTMAX say otherwise (musl keeps three more than glibc).
 int program_sigrtmin();
 int program_sigrtmax();
+#endif
 
 // The exit status, or -1000 - the signal that ended the program.
 int exit_code(int wait_status);

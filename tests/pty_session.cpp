@@ -421,9 +421,12 @@ bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_m
         return session.screen.size() >= text.size() &&
                session.screen.compare(session.screen.size() - text.size(), text.size(), text) == 0;
     };
-    // Once the terminal is closed the screen can grow no more.
-    while (!ends_with() && session.master >= 0 && elapsed_ms(start) < timeout_ms)
+    // Once the terminal is closed, or the programs have ended and what they wrote has reached
+    // it (pty_all_ended), the screen can grow no more.
+    while (!ends_with() && session.master >= 0 && elapsed_ms(start) < timeout_ms &&
+           !pty_all_ended(session))
         pty_read_screen(session, 10);
+    pty_read_screen(session, 0);
     return ends_with();
 }
 

@@ -61,7 +61,8 @@ bool pty_start_second(PtySession& session);
 bool pty_wait_raw(PtySession& session, int timeout_ms = 5000);
 // Waits until `settings` is what the terminal has (false on time-out).
 bool pty_wait_settings(PtySession& session, const termios& settings, int timeout_ms = 5000);
-// Waits until the screen ends with `text`.
+// Waits until the screen ends with `text`; false at once when the programs have ended without
+// it (pty_all_ended).
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms = 5000);
 // Reads what reached the screen, waiting up to `timeout_ms` for the first bytes.
 void pty_read_screen(PtySession& session, int timeout_ms);

@@ -58,6 +58,7 @@ TEST(PtySession, ProgramThatEndsWithoutWaitingEndsEveryWaitForItAtOnce)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(pty_wait_raw(session));
     EXPECT_FALSE(pty_wait_waiting(session));
+    EXPECT_FALSE(pty_wait_screen(session, "never written"));
     // Its end, however often it is asked for, and still all it wrote.
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), exited_with(3));
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), exited_with(3));
