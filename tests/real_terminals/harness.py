@@ -781,13 +781,15 @@ def main():
                 print(f"    miss: {key}: {verdict}")
         print(f"({len(keys)} keys per terminal; cannot = the terminal's bytes cannot identify the key,"
               " see cannot_express.tsv)")
-    print(f"real terminals: {len(outcomes)} terminals in {time.monotonic() - started:.0f} s;"
-          f" logs in {workdir}")
+    failed = bool(failures or (misses and not args.report and not args.capture))
+    # The logs are kept with --keep or when the run failed; otherwise they go, and are not named.
+    kept = f"; logs in {workdir}" if args.keep or failed else ""
+    print(f"real terminals: {len(outcomes)} terminals in {time.monotonic() - started:.0f} s{kept}")
     for failure in failures:
         print("real terminals: FAILED: " + failure.splitlines()[0])
     if misses and not args.report:
         print(f"real terminals: FAILED: {misses} keys missed the Windows console's codes (listed above)")
-    if failures or (misses and not args.report and not args.capture):
+    if failed:
         return 1
     if not args.keep:
         shutil.rmtree(workdir, ignore_errors=True)
