@@ -15,8 +15,9 @@
 // continuing in the foreground the change is made again, from what the terminal holds then if
 // that is no longer the change (a stty run meanwhile, a shell's own settings put back at a
 // SIGSTOP): those are then the settings to come back to. The foreground is the one the terminal
-// names (tcgetpgrp): from the background nothing is changed or written, and a change asked for
-// there first stops the process, or gives up if it cannot stop.
+// names (tcgetpgrp): from the background nothing is changed or written but the undoing of the
+// change while the terminal still holds it (the shell has not used the terminal since), and a
+// change asked for there first stops the process group, or gives up if it cannot stop.
 #pragma once
 
 #include <termios.h>
@@ -64,8 +65,9 @@ int terminal_stop_notice();
 // Sets the terminal back and takes the pending stop, if any; changed again on continuing.
 void terminal_take_stop();
 // A read from the background failed (with SIGTTIN blocked the terminal says EIO instead of
-// stopping the process): stops as the kernel would, by SIGTTIN, and returns true once in the
-// foreground again with the change back; false when not in the background or it cannot stop.
+// stopping the process): undoes the change if the terminal still holds it, stops the process
+// group as the kernel would, by SIGTTIN, and returns true once in the foreground again with the
+// change back; false when not in the background or it cannot stop.
 bool terminal_stop_for_background_read();
 
 // Restores if still changed, stops looking after the terminal and closes its descriptor.
