@@ -97,7 +97,8 @@ Ready wait_for_byte(int fd, int timeout_ms)
 enum class Read { byte, none, failed };
 
 // End of file and EIO (the terminal hung up) end the read for good; none is a byte that another
-// reader took first, or a signal.
+// reader took first, or a signal. EIO from the background (SIGTTIN blocked, as the stops are
+// while the terminal is changed on Linux) is a stop instead, and the read goes on once in front.
 Read read_byte(int fd, unsigned char& byte)
 {
     const ssize_t count = read(fd, &byte, 1);
