@@ -1,5 +1,5 @@
 // What the decoder tests share: the state flags by letter, a key record as they compare it, and
-// the two ways they feed the decoder.
+// the ways they feed the decoder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +62,13 @@ inline std::vector<Press> decode(const std::string& bytes, std::size_t piece = s
     return presses;
 }
 
+// Feeds all of `bytes` at time 0 in one call.
+inline DecodeResult decode_all(KeyDecoder& decoder, const std::string& bytes)
+{
+    return decode_key(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      0);
+}
+
 struct AtOnce {
     bool complete;  // one record came out of exactly these bytes
     Press press;
@@ -71,8 +78,7 @@ struct AtOnce {
 inline AtOnce decode_at_once(const std::string& bytes)
 {
     KeyDecoder decoder;
-    const DecodeResult result = decode_key(
-        decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    const DecodeResult result = decode_all(decoder, bytes);
     return {result.status == DecodeStatus::key && result.consumed == bytes.size(),
             press_of(result.key)};
 }

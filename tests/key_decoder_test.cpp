@@ -339,8 +339,7 @@ TEST(KeyDecoder, Utf8LeadBytesAcrossTheirRangesAndOverlongForms)
             if (length > 2) bytes += std::string(static_cast<std::size_t>(length - 2), '\x80');
             SCOPED_TRACE(testing::PrintToString(bytes));
             KeyDecoder decoder;
-            const DecodeResult result = decode_key(
-                decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+            const DecodeResult result = decode_all(decoder, bytes);
             if (std::ranges::find(string_introducers, lead) != std::end(string_introducers)) {
                 EXPECT_EQ(result.status, DecodeStatus::more);
                 EXPECT_EQ(result.consumed, bytes.size());
@@ -382,8 +381,7 @@ TEST(KeyDecoder, StopsAtTheFirstKeyAndLeavesTheRest)
 {
     KeyDecoder decoder;
     const std::string bytes = "\x1b[Axy";
-    const DecodeResult result =
-        decode_key(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    const DecodeResult result = decode_all(decoder, bytes);
     EXPECT_EQ(result.status, DecodeStatus::key);
     EXPECT_EQ(result.consumed, 3u);
 }
@@ -553,8 +551,7 @@ TEST(KeyDecoder, EscEscTakesTheNextKeyWithAlt)
 {
     KeyDecoder decoder;
     const std::string bytes = "\x1b\x1bxyz";
-    const DecodeResult result =
-        decode_key(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    const DecodeResult result = decode_all(decoder, bytes);
     EXPECT_EQ(result.status, DecodeStatus::key);
     EXPECT_EQ(press_of(result.key), (Press{0x2D, A, 'x'}));
     EXPECT_EQ(result.consumed, 3u);

@@ -202,8 +202,7 @@ TEST(KittyKeys, KeysWithoutAScanCodeAndMalformedReportsGiveNothing)
          }) {
         KeyDecoder decoder;
         const std::string b = std::string(bytes) + "x";
-        const DecodeResult first =
-            decode_key(decoder, reinterpret_cast<const unsigned char*>(b.data()), b.size(), 0);
+        const DecodeResult first = decode_all(decoder, b);
         EXPECT_EQ(first.status, DecodeStatus::dropped) << testing::PrintToString(bytes);
         EXPECT_EQ(first.consumed, b.size() - 1) << testing::PrintToString(bytes);
     }
@@ -213,8 +212,7 @@ TEST(KittyKeys, EscIsCompleteWithoutAnyWait)
 {
     KeyDecoder decoder;
     const std::string esc = "\x1b[27u";
-    const DecodeResult result =
-        decode_key(decoder, reinterpret_cast<const unsigned char*>(esc.data()), esc.size(), 0);
+    const DecodeResult result = decode_all(decoder, esc);
     EXPECT_EQ(result.status, DecodeStatus::key);
     EXPECT_EQ(result.consumed, esc.size());
     EXPECT_EQ(decoder_wait_ms(decoder, 0), -1) << "nothing left pending";
