@@ -145,6 +145,14 @@ void resume()
     put_change_in_force();
 }
 
+// Before a stop: the change undone, to be made again on continuing in the foreground.
+void suspend()
+{
+    if (session.state != changed) return;
+    put_found_back();
+    session.state = suspended;
+}
+
 // Takes `signal_number`'s default action and returns if that lets the process go on (a stop,
 // once continued), giving back the handler it replaced. One of its kind already pending (a
 // burst of stops) is the one taken: a SIGCONT sent after it has discarded it, so nothing stops;
@@ -218,10 +226,7 @@ void on_ending_signal(int signal_number)
 void on_stop_signal(int signal_number)
 {
     const int saved_errno = errno;
-    if (session.state == changed) {
-        put_found_back();
-        session.state = suspended;
-    }
+    suspend();
     stop_by(signal_number);
     resume();  // also when the stop was discarded: the process goes on, so does the change
     errno = saved_errno;
@@ -407,10 +412,7 @@ void terminal_take_stop()
         stop_pending = stop_pending || (sigismember(&stops, signal_number) &&
                                         sigismember(&pending, signal_number));
     if (stop_pending) {
-        if (session.state == changed) {
-            put_found_back();
-            session.state = suspended;
-        }
+        suspend();
         struct sigaction by_default = {};
         by_default.sa_handler = SIG_DFL;
         struct sigaction ours[std::size(stop_signals)];
@@ -434,10 +436,7 @@ bool terminal_stop_for_background_read()
     const bool background = !in_foreground();
     // Still changed: the shell took the terminal back before the stop sent with it was taken
     // (it saw the script that runs the program stop first). Undone as at that stop.
-    if (background && session.state == changed) {
-        put_found_back();
-        session.state = suspended;
-    }
+    if (background) suspend();
     const bool stopped = background && wait_for_foreground(previous, SIGTTIN, 0);
     if (stopped) resume();
     unblock(previous);
