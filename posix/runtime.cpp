@@ -35,10 +35,6 @@ __attribute__((constructor)) void open_text_mode_stdout()
         std::setvbuf(stdout, stream_buffer, _IOFBF, sizeof stream_buffer);
 }
 
-}  // namespace
-
-namespace {
-
 // Writes `size` bytes of text to the stream, each "\n" as CR LF. Translated a piece at a time;
 // the text of a short call goes to the stream in one fwrite, so that the unbuffered stream of a
 // terminal writes it at once.
