@@ -1,5 +1,6 @@
 #include "key_decoder.h"
 
+#include "control_sequence.h"
 #include "key_press.h"
 #include "kitty_keys.h"
 #include "legacy_keys.h"
@@ -49,39 +50,6 @@ void keep(KeyDecoder& decoder, unsigned char byte)
         decoder.bytes[decoder.length++] = byte;
     else
         decoder.overlong = true;
-}
-
-// The fields of a CSI: up to three, separated by ';', each with up to three ':' subfields
-// (the text field of the kitty protocol may hold more characters; those past the first are
-// ignored). Missing numbers are 0. Any other byte (private markers, intermediates) makes it no key.
-struct Parameters {
-    unsigned field[3][3];
-    unsigned count;
-};
-
-bool parse_parameters(const KeyDecoder& decoder, Parameters& parameters)
-{
-    parameters = {};
-    unsigned field = 0;
-    unsigned sub = 0;
-    for (std::uint8_t i = 0; i < decoder.length; ++i) {
-        const unsigned char byte = decoder.bytes[i];
-        if (byte >= '0' && byte <= '9') {
-            if (sub >= 3) continue;
-            unsigned& value = parameters.field[field][sub];
-            value = value * 10 + (byte - '0');
-            if (value > 0x10FFFF) return false;
-        } else if (byte == ';') {
-            if (++field == 3) return false;
-            sub = 0;
-        } else if (byte == ':') {
-            if (++sub == 3 && field != 2) return false;
-        } else {
-            return false;
-        }
-    }
-    parameters.count = decoder.length == 0 ? 0 : field + 1;
-    return true;
 }
 
 template <typename Table>
@@ -149,15 +117,15 @@ Step end_csi(KeyDecoder& decoder, unsigned char final_byte)
     if (decoder.overlong) return drop(decoder);
     if (const WholeSequenceKey* row = find_whole_sequence(decoder, final_byte))
         return finish(decoder, press(row->key, row->modifiers));
-    Parameters parameters;
-    if (!parse_parameters(decoder, parameters)) return drop(decoder);
-    const auto& field = parameters.field;
+    const ControlSequence csi = parse_control_sequence(decoder.bytes, decoder.length, final_byte);
+    if (!csi.well_formed || csi.private_marker || csi.intermediate) return drop(decoder);
+    const auto& field = csi.field;
     if (final_byte == 'u')
         return end_reported_key(decoder, {field[0][0], field[0][1], field[0][2], field[1][0],
                                           field[1][1], field[2][0], false});
-    if (final_byte == '~' && field[0][0] == 27 && parameters.count == 3)
+    if (final_byte == '~' && field[0][0] == 27 && csi.field_count == 3)
         return end_reported_key(decoder, {field[2][0], 0, 0, field[1][0], 0, 0, true});
-    if (parameters.count > 2) return drop(decoder);
+    if (csi.field_count > 2) return drop(decoder);
     const DWORD modifiers = modifier_flags(field[1][0]);
 
     if (final_byte == '~' || rxvt_modifiers(final_byte) != 0) {
