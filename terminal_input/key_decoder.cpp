@@ -1,8 +1,8 @@
 #include "key_decoder.h"
 
 #include "control_sequence.h"
+#include "control_sequence_keys.h"
 #include "key_press.h"
-#include "kitty_keys.h"
 #include "legacy_keys.h"
 #include "modifier_parameter.h"
 
@@ -31,7 +31,7 @@ void reset(KeyDecoder& decoder)
     decoder.code_point = 0;
 }
 
-Step finish(KeyDecoder& decoder, const KEY_EVENT_RECORD& key, bool taken = true)
+Step deliver(KeyDecoder& decoder, const KEY_EVENT_RECORD& key, bool taken = true)
 {
     const KEY_EVENT_RECORD result = decoder.alt ? with_alt(key) : key;
     reset(decoder);
@@ -52,104 +52,36 @@ void keep(KeyDecoder& decoder, unsigned char byte)
         decoder.overlong = true;
 }
 
-template <typename Table>
-const FinalByteKey* find_final(const Table& table, unsigned char final_byte)
+// A CSI has ended: the key its parts stand for, or nothing.
+Step read_csi(KeyDecoder& decoder, unsigned char final_byte)
 {
-    for (const FinalByteKey& row : table)
-        if (row.final_byte == final_byte) return &row;
-    return nullptr;
+    if (decoder.overlong) return drop(decoder);
+    KEY_EVENT_RECORD key;
+    if (!control_sequence_key(parse_control_sequence(decoder.bytes, decoder.length, final_byte), key))
+        return drop(decoder);
+    return deliver(decoder, key);
 }
 
-const NumberedKey* find_numbered(unsigned number)
+// rxvt ends its Shift+key on $, which ECMA-48 makes an intermediate: it ends a CSI after
+// digits alone (a mode report, CSI 1;2$y, has more).
+bool ends_csi(const KeyDecoder& decoder, unsigned char byte)
 {
-    for (const NumberedKey& row : numbered_keys)
-        if (row.number == number) return &row;
-    return nullptr;
-}
-
-// A sequence of st's own, matched on its parameter bytes as they came.
-const WholeSequenceKey* find_whole_sequence(const KeyDecoder& decoder, unsigned char final_byte)
-{
-    if (decoder.length > 1) return nullptr;
-    const char parameter = decoder.length == 1 ? static_cast<char>(decoder.bytes[0]) : '\0';
-    for (const WholeSequenceKey& row : st_keys)
-        if (row.final_byte == final_byte && row.parameters[0] == parameter) return &row;
-    return nullptr;
-}
-
-// rxvt ends its modified editing and function keys on $ (Shift), ^ (Ctrl) or @ (Ctrl+Shift).
-DWORD rxvt_modifiers(unsigned char final_byte)
-{
-    switch (final_byte) {
-    case '$': return SHIFT_PRESSED;
-    case '^': return LEFT_CTRL_PRESSED;
-    case '@': return LEFT_CTRL_PRESSED | SHIFT_PRESSED;
-    default: return 0;
-    }
-}
-
-bool all_digits(const KeyDecoder& decoder)
-{
-    if (decoder.length == 0) return false;
+    if (byte >= 0x40 && byte <= 0x7E) return true;
+    if (byte != '$' || decoder.length == 0) return false;
     for (std::uint8_t i = 0; i < decoder.length; ++i)
         if (decoder.bytes[i] < '0' || decoder.bytes[i] > '9') return false;
     return true;
 }
 
-// A key reported by its code: CSI code[:shifted[:base]];mods[:event];text u (kitty), or
-// CSI 27;mods;code ~ (xterm's modifyOtherKeys).
-Step end_reported_key(KeyDecoder& decoder, const ReportedKey& reported)
-{
-    KEY_EVENT_RECORD key;
-    if (!reported_key_press(reported, key)) return drop(decoder);
-    return finish(decoder, key);
-}
-
-// Releases appear only where a terminal reports event types unasked: CSI 1;mods:3 A.
-Step finish_event(KeyDecoder& decoder, KEY_EVENT_RECORD key, unsigned event)
-{
-    if (event == release_event) key.bKeyDown = FALSE;
-    return finish(decoder, key);
-}
-
-Step end_csi(KeyDecoder& decoder, unsigned char final_byte)
-{
-    if (decoder.overlong) return drop(decoder);
-    if (const WholeSequenceKey* row = find_whole_sequence(decoder, final_byte))
-        return finish(decoder, press(row->key, row->modifiers));
-    const ControlSequence csi = parse_control_sequence(decoder.bytes, decoder.length, final_byte);
-    if (!csi.well_formed || csi.private_marker || csi.intermediate) return drop(decoder);
-    const auto& field = csi.field;
-    if (final_byte == 'u')
-        return end_reported_key(decoder, {field[0][0], field[0][1], field[0][2], field[1][0],
-                                          field[1][1], field[2][0], false});
-    if (final_byte == '~' && field[0][0] == 27 && csi.field_count == 3)
-        return end_reported_key(decoder, {field[2][0], 0, 0, field[1][0], 0, 0, true});
-    if (csi.field_count > 2) return drop(decoder);
-    const DWORD modifiers = modifier_flags(field[1][0]);
-
-    if (final_byte == '~' || rxvt_modifiers(final_byte) != 0) {
-        const NumberedKey* row = find_numbered(field[0][0]);
-        if (!row) return drop(decoder);
-        return finish_event(decoder, press(row->key, modifiers | row->modifiers | rxvt_modifiers(final_byte)),
-                            field[1][1]);
-    }
-    if (field[0][0] > 1) return drop(decoder);  // CSI 1;m X is the only keyed form
-    const FinalByteKey* row = find_final(cursor_keys, final_byte);
-    if (!row) row = find_final(csi_keys, final_byte);
-    if (!row) return drop(decoder);
-    return finish_event(decoder, press(row->key, modifiers | row->modifiers), field[1][1]);
-}
-
-Step end_ss3(KeyDecoder& decoder, unsigned char final_byte)
+Step read_ss3(KeyDecoder& decoder, unsigned char final_byte)
 {
     unsigned parameter = 0;
     for (std::uint8_t i = 0; i < decoder.length; ++i)
         parameter = parameter * 10 + (decoder.bytes[i] - '0');
-    const FinalByteKey* row = find_final(cursor_keys, final_byte);
-    if (!row) row = find_final(ss3_keys, final_byte);
+    const FinalByteKey* row = find_final_byte_key(cursor_keys, static_cast<char>(final_byte));
+    if (!row) row = find_final_byte_key(ss3_keys, static_cast<char>(final_byte));
     if (!row) return drop(decoder);
-    return finish(decoder, press(row->key, modifier_flags(parameter) | row->modifiers));
+    return deliver(decoder, press(row->key, modifier_flags(parameter) | row->modifiers));
 }
 
 // CSI M that is not followed, in the same burst, by the three bytes of an X10 mouse report (each
@@ -157,12 +89,11 @@ Step end_ss3(KeyDecoder& decoder, unsigned char final_byte)
 // the bytes typed after it that were taken as a report's are lost, as a terminal's bytes
 // cannot be put back. plovark never asks for mouse reports, but a terminal left in a mouse mode
 // sends them, and a report's bytes come in one write.
-Step end_mouse(KeyDecoder& decoder, bool taken)
+Step read_csi_m_alone(KeyDecoder& decoder, bool taken)
 {
-    decoder.state = DecoderState::csi;
-    decoder.remaining = 0;
-    const Step step = end_csi(decoder, 'M');
-    return {step.status, taken, step.key};
+    KEY_EVENT_RECORD key;
+    if (!control_sequence_key(parse_control_sequence(nullptr, 0, 'M'), key)) return drop(decoder, taken);
+    return deliver(decoder, key, taken);
 }
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that leads none.
@@ -207,13 +138,13 @@ Step start(KeyDecoder& decoder, unsigned char byte)
         decoder.state = DecoderState::escape;
         return more;
     }
-    if (byte < 0x80) return finish(decoder, ascii_key(byte));
+    if (byte < 0x80) return deliver(decoder, ascii_key(byte));
 
     const std::uint8_t continuation = continuation_bytes(byte);
     if (continuation == 0) {
         // A C1 control byte here starts no UTF-8 character; within one it is a continuation.
         if (opens_string(byte)) return start_string(decoder, byte);
-        return finish(decoder, character_key(byte));  // not UTF-8: Latin-1
+        return deliver(decoder, character_key(byte));  // not UTF-8: Latin-1
     }
 
     decoder.state = DecoderState::utf8;
@@ -264,7 +195,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
 
     case DecoderState::escape:
         if (byte == ESC) {
-            if (decoder.alt) return finish(decoder, ascii_key(ESC), false);  // Alt+Esc, then anew
+            if (decoder.alt) return deliver(decoder, ascii_key(ESC), false);  // Alt+Esc, then anew
             decoder.alt = true;  // ESC ESC [ A: Alt with a sequence
             return more;
         }
@@ -289,17 +220,16 @@ Step take(KeyDecoder& decoder, unsigned char byte)
                 return more;
             }
         }
-        if (byte == '$' && all_digits(decoder)) return end_csi(decoder, byte);
+        if (ends_csi(decoder, byte)) return read_csi(decoder, byte);
         if (byte >= 0x20 && byte <= 0x3F) {
             keep(decoder, byte);
             return more;
         }
-        if (byte >= 0x40 && byte <= 0x7E) return end_csi(decoder, byte);
         return drop(decoder, false);
 
     case DecoderState::linux_function_key:
         if (byte >= 'A' && byte <= 'E')
-            return finish(decoder, press(static_cast<WORD>(scan::f1 + (byte - 'A')), 0, 0));
+            return deliver(decoder, press(static_cast<WORD>(scan::f1 + (byte - 'A')), 0, 0));
         return drop(decoder, byte >= 0x20 && byte <= 0x7E);
 
     case DecoderState::ss3:
@@ -307,19 +237,19 @@ Step take(KeyDecoder& decoder, unsigned char byte)
             keep(decoder, byte);
             return more;
         }
-        if (byte >= 0x40 && byte <= 0x7E) return end_ss3(decoder, byte);
+        if (byte >= 0x40 && byte <= 0x7E) return read_ss3(decoder, byte);
         return drop(decoder, false);
 
     case DecoderState::mouse:
-        if (byte < 0x20) return end_mouse(decoder, false);  // never part of a report: it cuts it
+        if (byte < 0x20) return read_csi_m_alone(decoder, false);  // never part of a report: it cuts it
         if (--decoder.remaining == 0) return drop(decoder);
         return more;
 
     case DecoderState::utf8:
-        if (!continues_utf8(decoder, byte)) return finish(decoder, character_key(decoder.bytes[0]), false);
+        if (!continues_utf8(decoder, byte)) return deliver(decoder, character_key(decoder.bytes[0]), false);
         decoder.code_point = (decoder.code_point << 6) | (byte & 0x3F);
         decoder.length++;
-        if (--decoder.remaining == 0) return finish(decoder, character_key(decoder.code_point));
+        if (--decoder.remaining == 0) return deliver(decoder, character_key(decoder.code_point));
         return more;
 
     case DecoderState::string_introducer:  // a byte in the same burst: a control string
@@ -345,19 +275,19 @@ Step expire(KeyDecoder& decoder)
 {
     switch (decoder.state) {
     case DecoderState::escape:
-        return finish(decoder, ascii_key(ESC));
+        return deliver(decoder, ascii_key(ESC));
     case DecoderState::csi:
     case DecoderState::ss3:
         if (decoder.length > 0 || decoder.overlong) return drop(decoder);
         decoder.alt = true;  // ESC [ or ESC O alone: Alt+[ or Alt+O
-        return finish(decoder, ascii_key(decoder.state == DecoderState::csi ? '[' : 'O'));
+        return deliver(decoder, ascii_key(decoder.state == DecoderState::csi ? '[' : 'O'));
     case DecoderState::utf8:
-        return finish(decoder, character_key(decoder.bytes[0]));
+        return deliver(decoder, character_key(decoder.bytes[0]));
     case DecoderState::mouse:
-        return end_mouse(decoder, true);
+        return read_csi_m_alone(decoder, true);
     case DecoderState::string_introducer:
-        if (decoder.bytes[0] < 0x80) return finish(decoder, ascii_key(decoder.bytes[0]));
-        return finish(decoder, character_key(decoder.bytes[0]));
+        if (decoder.bytes[0] < 0x80) return deliver(decoder, ascii_key(decoder.bytes[0]));
+        return deliver(decoder, character_key(decoder.bytes[0]));
     default:  // a control string that paused is over, whatever came of it
         return drop(decoder);
     }

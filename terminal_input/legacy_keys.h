@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <span>
 
 #include "key_shape.h"
 
@@ -30,6 +31,13 @@ constexpr auto cursor_keys = std::to_array<FinalByteKey>({
     {'R', {scan::f3, Enhanced::no, 0}, 0},
     {'S', {scan::f4, Enhanced::no, 0}, 0},
 });
+
+constexpr const FinalByteKey* find_final_byte_key(std::span<const FinalByteKey> table, char final_byte)
+{
+    for (const FinalByteKey& row : table)
+        if (row.final_byte == final_byte) return &row;
+    return nullptr;
+}
 
 // CSI only.
 constexpr auto csi_keys = std::to_array<FinalByteKey>({
@@ -107,23 +115,25 @@ constexpr auto numbered_keys = std::to_array<NumberedKey>({
     {34, {scan::f10, Enhanced::no, 0}, SHIFT_PRESSED},
 });
 
-// st's own editing keys (its default key table, keypad in numeric mode): CSI with exactly these
-// parameter bytes and this final byte. st's Delete, CSI P, is not here: kitty-protocol
+// st's own editing keys (its default key table, keypad in numeric mode): CSI with exactly this
+// final byte and this one parameter or none. st's Delete, CSI P, is not here: kitty-protocol
 // terminals send CSI P for F1, and F1 it stays. st's Shift+Insert pastes and sends nothing.
 struct WholeSequenceKey {
-    char parameters[2];
     char final_byte;
+    int parameter;  // the one number before the final byte, or no_parameter
     KeyShape key;
     DWORD modifiers;
 };
 
+constexpr int no_parameter = -1;
+
 constexpr auto st_keys = std::to_array<WholeSequenceKey>({
-    {"4", 'h', {scan::insert, Enhanced::yes, 0}, 0},
-    {"4", 'l', {scan::insert, Enhanced::yes, 0}, SHIFT_PRESSED},
-    {"", 'L', {scan::insert, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
-    {"2", 'K', {scan::del, Enhanced::yes, 0}, SHIFT_PRESSED},
-    {"", 'M', {scan::del, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},  // unless an X10 mouse report
-    {"2", 'J', {scan::home, Enhanced::yes, 0}, SHIFT_PRESSED},
-    {"", 'K', {scan::end, Enhanced::yes, 0}, SHIFT_PRESSED},
-    {"", 'J', {scan::end, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
+    {'h', 4, {scan::insert, Enhanced::yes, 0}, 0},
+    {'l', 4, {scan::insert, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {'L', no_parameter, {scan::insert, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
+    {'K', 2, {scan::del, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {'M', no_parameter, {scan::del, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},  // unless an X10 mouse report
+    {'J', 2, {scan::home, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {'K', no_parameter, {scan::end, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {'J', no_parameter, {scan::end, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
 });

@@ -1,0 +1,121 @@
+#include "control_sequence_keys.h"
+
+#include <array>
+
+#include "key_press.h"
+#include "kitty_keys.h"
+#include "legacy_keys.h"
+#include "modifier_parameter.h"
+
+namespace {
+
+// What a row makes of a sequence: a key, no key (it is passed over), or not its sequence (the
+// next row decides).
+enum class Reading : std::uint8_t { key, no_key, next_row };
+
+Reading key_if(bool found)
+{
+    return found ? Reading::key : Reading::no_key;
+}
+
+// Releases appear only where a terminal reports event types unasked: CSI 1;mods:3 A.
+KEY_EVENT_RECORD with_event(KEY_EVENT_RECORD key, unsigned event)
+{
+    if (event == release_event) key.bKeyDown = FALSE;
+    return key;
+}
+
+// The kitty protocol: CSI code[:shifted[:base]];mods[:event];text u.
+Reading kitty_report(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
+{
+    const auto& field = csi.field;
+    return key_if(reported_key_press({field[0][0], field[0][1], field[0][2], field[1][0], field[1][1],
+                                      field[2][0], false},
+                                     key));
+}
+
+// xterm's modifyOtherKeys: CSI 27;mods;code ~.
+Reading modify_other_keys_report(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
+{
+    const auto& field = csi.field;
+    if (field[0][0] != 27 || csi.field_count != 3) return Reading::next_row;
+    return key_if(reported_key_press({field[2][0], 0, 0, field[1][0], 0, 0, true}, key));
+}
+
+// CSI number[;mods[:event]] ~, or rxvt's CSI number $ ^ @ with the modifiers of the final byte.
+Reading numbered_key(const ControlSequence& csi, DWORD modifiers, KEY_EVENT_RECORD& key)
+{
+    if (csi.field_count > 2) return Reading::no_key;
+    const NumberedKey* row = nullptr;
+    for (const NumberedKey& candidate : numbered_keys)
+        if (candidate.number == csi.field[0][0]) row = &candidate;
+    if (!row) return Reading::no_key;
+    key = with_event(press(row->key, modifier_flags(csi.field[1][0]) | row->modifiers | modifiers),
+                     csi.field[1][1]);
+    return Reading::key;
+}
+
+// st's own sequences, matched on their whole parameter.
+Reading st_key(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
+{
+    if (csi.field_count > 1 || csi.field[0][1] || csi.field[0][2]) return Reading::next_row;
+    const int parameter = csi.field_count == 0 ? no_parameter : static_cast<int>(csi.field[0][0]);
+    for (const WholeSequenceKey& row : st_keys) {
+        if (row.final_byte == csi.final_byte && row.parameter == parameter) {
+            key = press(row.key, row.modifiers);
+            return Reading::key;
+        }
+    }
+    return Reading::next_row;
+}
+
+// CSI [1;mods[:event]] final: the cursor block, keypad 5, F1-F4, Shift+Tab, rxvt's Shift+arrows.
+Reading key_by_final_byte(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
+{
+    if (csi.field_count > 2 || csi.field[0][0] > 1) return Reading::no_key;  // CSI 1;m X only
+    const FinalByteKey* row = find_final_byte_key(cursor_keys, static_cast<char>(csi.final_byte));
+    if (!row) row = find_final_byte_key(csi_keys, static_cast<char>(csi.final_byte));
+    if (!row) return Reading::no_key;
+    key = with_event(press(row->key, modifier_flags(csi.field[1][0]) | row->modifiers), csi.field[1][1]);
+    return Reading::key;
+}
+
+using Reader = Reading (*)(const ControlSequence&, DWORD modifiers, KEY_EVENT_RECORD&);
+
+// Matches any final byte; the row's reader knows which it takes.
+constexpr unsigned char any_final = 0;
+
+struct ControlSequenceRow {
+    unsigned char private_marker;  // 0 for none
+    unsigned char intermediate;    // 0 for none
+    unsigned char final_byte;      // or any_final
+    Reader reader;
+    DWORD modifiers;               // those the final byte itself stands for
+};
+
+// Tried in order; the first row that takes a sequence says what it is. No row: no key.
+constexpr auto control_sequence_rows = std::to_array<ControlSequenceRow>({
+    {0, 0, 'u', kitty_report, 0},
+    {0, 0, '~', modify_other_keys_report, 0},  // CSI 27;m;code~ before the numbered keys
+    {0, 0, '~', numbered_key, 0},
+    {0, 0, '$', numbered_key, SHIFT_PRESSED},  // rxvt; $ ends the sequence after digits alone
+    {0, 0, '^', numbered_key, LEFT_CTRL_PRESSED},  // rxvt
+    {0, 0, '@', numbered_key, LEFT_CTRL_PRESSED | SHIFT_PRESSED},  // rxvt
+    {0, 0, any_final, st_key, 0},
+    {0, 0, any_final, key_by_final_byte, 0},
+});
+
+}  // namespace
+
+bool control_sequence_key(const ControlSequence& sequence, KEY_EVENT_RECORD& key)
+{
+    if (!sequence.well_formed) return false;
+    for (const ControlSequenceRow& row : control_sequence_rows) {
+        if (row.private_marker != sequence.private_marker || row.intermediate != sequence.intermediate)
+            continue;
+        if (row.final_byte != any_final && row.final_byte != sequence.final_byte) continue;
+        const Reading reading = row.reader(sequence, row.modifiers, key);
+        if (reading != Reading::next_row) return reading == Reading::key;
+    }
+    return false;
+}
