@@ -30,16 +30,19 @@ Reading kitty_report(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
 {
     const auto& field = csi.field;
     return key_if(reported_key_press({field[0][0], field[0][1], field[0][2], field[1][0], field[1][1],
-                                      field[2][0], false},
+                                      field[2][0], Reporter::kitty_protocol},
                                      key));
 }
 
 // xterm's modifyOtherKeys: CSI 27;mods;code ~.
+constexpr unsigned modify_other_keys_number = 27;
+
 Reading modify_other_keys_report(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
 {
     const auto& field = csi.field;
-    if (field[0][0] != 27 || csi.field_count != 3) return Reading::next_row;
-    return key_if(reported_key_press({field[2][0], 0, 0, field[1][0], 0, 0, true}, key));
+    if (field[0][0] != modify_other_keys_number || csi.field_count != 3) return Reading::next_row;
+    return key_if(reported_key_press(
+        {field[2][0], 0, 0, field[1][0], 0, 0, Reporter::xterm_modify_other_keys}, key));
 }
 
 // CSI number[;mods[:event]] ~, or rxvt's CSI number $ ^ @ with the modifiers of the final byte.

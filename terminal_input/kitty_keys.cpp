@@ -7,10 +7,6 @@
 
 namespace {
 
-// Functional keys the protocol numbers from U+E000 up; those not in the table have no scan code.
-constexpr char32_t first_functional = 57344;
-constexpr char32_t last_functional = 63743;
-
 const FunctionalKey* find_functional_key(char32_t code)
 {
     for (const FunctionalKey& row : functional_keys)
@@ -54,7 +50,7 @@ KEY_EVENT_RECORD functional_key_press(const FunctionalKey& row, DWORD modifiers)
     KEY_EVENT_RECORD key = press(row.key, modifiers);
     if (modifiers & LEFT_CTRL_PRESSED) {
         if (row.key.scan_code == scan::backspace) key.uChar.AsciiChar = 0x7F;  // Ctrl+Backspace
-        if (row.code == 9) key.uChar.AsciiChar = 0;       // Ctrl+Tab types nothing
+        if (row.code == kitty_key::tab) key.uChar.AsciiChar = 0;  // Ctrl+Tab types nothing
     }
     if (row.right_hand) key.dwControlKeyState = right_handed(key.dwControlKeyState, row.right_hand);
     return key;
@@ -84,12 +80,13 @@ KEY_EVENT_RECORD typing_key_press(const ReportedKey& reported, DWORD modifiers)
 
 bool reported_key_press(const ReportedKey& reported, KEY_EVENT_RECORD& key)
 {
-    const DWORD modifiers = reported.bit8_is_meta ? xterm_modifier_flags(reported.modifiers)
-                                                  : modifier_flags(reported.modifiers);
+    const DWORD modifiers = reported.reporter == Reporter::xterm_modify_other_keys
+                              ? xterm_modifier_flags(reported.modifiers)
+                              : modifier_flags(reported.modifiers);
     if (const FunctionalKey* row = find_functional_key(reported.code))
         key = functional_key_press(*row, modifiers);
-    else if (reported.code >= first_functional && reported.code <= last_functional)
-        return false;
+    else if (reported.code >= kitty_key::first_functional && reported.code <= kitty_key::last_functional)
+        return false;  // a functional key the table lacks has no scan code
     else if (reported.code < 0x20 || reported.code > 0x10FFFF)
         return false;
     else
