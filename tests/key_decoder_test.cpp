@@ -214,6 +214,8 @@ const std::string dropped[] = {
     "\x1b[u",                    // unknown final
     "\x1bOz",                    // unknown SS3 final
     "\x1b[[Z",                   // not a Linux console function key
+    "\x1b[1;2$y",                // mode report: rxvt's $ ends a key after digits alone
+    "\x1b[?2004;2$y",            // private mode report
     // control strings: terminal replies, passed over to their terminator
     "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\",       // OSC colour reply, ST
     "\x1b]11;rgb:1e1e/1e1e/1e1e\x07",         // OSC ended by BEL

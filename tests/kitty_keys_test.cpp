@@ -29,6 +29,7 @@ const Case cases[] = {
     {"\x1b[233u", 0, 0, 130},                       // é on a layout that has the key
     {"\x1b[1092::97u", 0x1E, 0, '?'},               // ф, on the key where US has a
     {"\x1b[97;1;97:98:99u", 0x1E, 0, 'a'},          // text of several characters
+    {"\x1b[97;1;97:98:99:100u", 0x1E, 0, 'a'},      // more than the three kept
     {"\x1b[1114111u", 0, 0, '?'},                   // the last code point, U+10FFFF
     // Ctrl and Alt: control characters where Windows types them, else 0 and the tables
     {"\x1b[99;5u", 0x2E, C, 3},
