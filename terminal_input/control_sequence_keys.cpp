@@ -72,6 +72,17 @@ Reading st_key(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
     return Reading::next_row;
 }
 
+// A cursor position report, CSI row;column R, has at row 1 the shape of xterm's modified F3,
+// CSI 1;mods R. Column 1 is modifier parameter 1, "none", which no keyboard sends without an
+// event (unmodified F3 is SS3 R or CSI R): a report, passed over. Columns 2 and up cannot be
+// told from F3 with modifiers and are read as the key; kitty's protocol sends F3 as CSI 13~.
+Reading position_report_at_row_one(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD&)
+{
+    const bool report = csi.field_count == 2 && csi.field[0][0] == 1 && csi.field[1][0] == 1 &&
+                        csi.field[1][1] == 0;
+    return report ? Reading::no_key : Reading::next_row;
+}
+
 // CSI [1;mods[:event]] final: the cursor block, keypad 5, F1-F4, Shift+Tab, rxvt's Shift+arrows.
 Reading key_by_final_byte(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
 {
@@ -104,6 +115,7 @@ constexpr auto control_sequence_rows = std::to_array<ControlSequenceRow>({
     {0, 0, '$', numbered_key, SHIFT_PRESSED},  // rxvt; $ ends the sequence after digits alone
     {0, 0, '^', numbered_key, LEFT_CTRL_PRESSED},  // rxvt
     {0, 0, '@', numbered_key, LEFT_CTRL_PRESSED | SHIFT_PRESSED},  // rxvt
+    {0, 0, 'R', position_report_at_row_one, 0},  // before F3
     {0, 0, any_final, st_key, 0},
     {0, 0, any_final, key_by_final_byte, 0},
 });

@@ -98,6 +98,7 @@ const Case keys[] = {
     {"\x1bOS", {0x3E, 0, 0}},
     {"\x1b[1;2P", {0x3B, S, 0}},
     {"\x1b[1;5R", {0x3D, C, 0}},
+    {"\x1b[1;2R", {0x3D, S, 0}},                 // also a cursor position report at row 1
     {"\x1b[11~", {0x3B, 0, 0}},
     {"\x1b[14~", {0x3E, 0, 0}},
     {"\x1b[[A", {0x3B, 0, 0}},
@@ -214,6 +215,7 @@ const std::string dropped[] = {
     "\x1b[u",                    // unknown final
     "\x1bOz",                    // unknown SS3 final
     "\x1b[[Z",                   // not a Linux console function key
+    "\x1b[1;1R",                 // cursor position report at row 1: no key has modifier 1
     "\x1b[1;2$y",                // mode report: rxvt's $ ends a key after digits alone
     "\x1b[?2004;2$y",            // private mode report
     // control strings: terminal replies, passed over to their terminator

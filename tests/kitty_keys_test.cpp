@@ -181,6 +181,7 @@ TEST(KittyKeys, EventTypesGivePressesAndReleases)
     EXPECT_FALSE(decode_at_once("\x1b[1;1:3A").press.down);
     EXPECT_FALSE(decode_at_once("\x1b[5;1:3~").press.down);
     EXPECT_TRUE(decode_at_once("\x1b[97;1:3u").complete);
+    EXPECT_TRUE(decode_at_once("\x1b[1;1:3R").complete);  // F3's release is no position report
 }
 
 TEST(KittyKeys, KeysWithoutAScanCodeAndMalformedReportsGiveNothing)
