@@ -10,6 +10,7 @@ namespace {
 
 constexpr unsigned char ESC = 0x1B;
 constexpr unsigned char BEL = 0x07;
+constexpr unsigned char eight_bit_csi = 0x9B;
 constexpr unsigned char eight_bit_st = 0x9C;
 
 // The outcome of one byte; `taken` is false when the byte must be handed in again.
@@ -26,6 +27,7 @@ void reset(KeyDecoder& decoder)
     decoder.state = DecoderState::ground;
     decoder.alt = false;
     decoder.overlong = false;
+    decoder.eight_bit = false;
     decoder.length = 0;
     decoder.remaining = 0;
     decoder.code_point = 0;
@@ -144,6 +146,11 @@ Step start(KeyDecoder& decoder, unsigned char byte)
     if (continuation == 0) {
         // A C1 control byte here starts no UTF-8 character; within one it is a continuation.
         if (opens_string(byte)) return start_string(decoder, byte);
+        if (byte == eight_bit_csi) {
+            decoder.state = DecoderState::csi;
+            decoder.eight_bit = true;
+            return more;
+        }
         return deliver(decoder, character_key(byte));  // not UTF-8: Latin-1
     }
 
@@ -210,6 +217,9 @@ Step take(KeyDecoder& decoder, unsigned char byte)
 
     case DecoderState::csi:
         if (decoder.length == 0 && !decoder.overlong) {
+            // 0x9B followed by a byte no CSI holds is a character of its own, like ESC [
+            if (decoder.eight_bit && (byte < 0x20 || byte > 0x7E))
+                return deliver(decoder, character_key(eight_bit_csi), false);
             if (byte == '[') {  // Linux console F1-F5: CSI [ A to CSI [ E
                 decoder.state = DecoderState::linux_function_key;
                 return more;
@@ -279,6 +289,7 @@ Step expire(KeyDecoder& decoder)
     case DecoderState::csi:
     case DecoderState::ss3:
         if (decoder.length > 0 || decoder.overlong) return drop(decoder);
+        if (decoder.eight_bit) return deliver(decoder, character_key(eight_bit_csi));
         decoder.alt = true;  // ESC [ or ESC O alone: Alt+[ or Alt+O
         return deliver(decoder, ascii_key(decoder.state == DecoderState::csi ? '[' : 'O'));
     case DecoderState::utf8:

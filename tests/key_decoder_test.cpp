@@ -170,6 +170,7 @@ const Case keys[] = {
     {"\xc3", {0, 0, '?'}},       // cut short, then the wait ran out: Latin-1 Ã
     {"\xc3\x9f", {0, 0, 225}},   // ß: its 0x9F continues the character, it opens no APC
     {"\xc3\x9c", {0, 0, 154}},   // Ü: its 0x9C continues the character
+    {"\xe2\x95\x9b", {0, 0, 0xBE}},  // ╛: its 0x9B continues the character, it opens no CSI
     // a sequence cut short by the wait is the key its bytes type with Alt
     {"\x1b[", {0x1A, A, '['}},
     {"\x1bO", {0x18, S | A, 'O'}},
@@ -181,6 +182,10 @@ const Case keys[] = {
     {"\x1b_", {0x0C, S | A, '_'}},
     {"\x9d", {0, 0, '?'}},       // 8-bit OSC alone: a Latin-1 control, no CP437 character
     {"\x1b\x9d", {0, A, '?'}},
+    // 8-bit CSI where it starts no UTF-8 character
+    {"\x9b" "A", {0x48, E, 0}},
+    {"\x9b" "1;5D", {0x4B, E | C, 0}},
+    {"\x9b", {0, 0, '?'}},       // alone within the wait: a Latin-1 control
 };
 
 TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
@@ -218,6 +223,11 @@ const std::string dropped[] = {
     "\x1b[1;1R",                 // cursor position report at row 1: no key has modifier 1
     "\x1b[1;2$y",                // mode report: rxvt's $ ends a key after digits alone
     "\x1b[?2004;2$y",            // private mode report
+    // 8-bit CSI replies: device attributes, cursor position, private mode
+    "\x9b?62;22c",
+    "\x9b" "24;80R",
+    "\x9b?2004;2$y",
+    "\x1b\x9b" "24;80R",          // 8-bit CSI after ESC
     // control strings: terminal replies, passed over to their terminator
     "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\",       // OSC colour reply, ST
     "\x1b]11;rgb:1e1e/1e1e/1e1e\x07",         // OSC ended by BEL
@@ -373,6 +383,9 @@ TEST(KeyDecoder, ByteThatCutsASequenceShortStartsTheNextKey)
     EXPECT_EQ(decode("\x1b[1;2\x1bx"), (std::vector<Press>{{0x2D, A, 'x'}}));
     // CSI cut by a control byte: dropped, the byte is its own key
     EXPECT_EQ(decode("\x1b[1\r"), (std::vector<Press>{{0x1C, 0, 13}}));
+    // 8-bit CSI followed by a byte no CSI holds: a Latin-1 control, then that key
+    EXPECT_EQ(decode("\x9b\r"), (std::vector<Press>{{0, 0, '?'}, {0x1C, 0, 13}}));
+    EXPECT_EQ(decode("\x9b\x1b[A"), (std::vector<Press>{{0, 0, '?'}, {0x48, E, 0}}));
     // a UTF-8 lead byte not followed by a continuation: Latin-1, then the next key
     EXPECT_EQ(decode("\xe9x"), (std::vector<Press>{{0, 0, 130}, {0x2D, 0, 'x'}}));
     // ESC ESC ESC: Alt+Esc, then a fresh Esc
