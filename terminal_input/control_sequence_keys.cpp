@@ -1,6 +1,7 @@
 #include "control_sequence_keys.h"
 
 #include <array>
+#include <cstdint>
 
 #include "key_press.h"
 #include "kitty_keys.h"
@@ -49,13 +50,14 @@ Reading modify_other_keys_report(const ControlSequence& csi, DWORD, KEY_EVENT_RE
 Reading numbered_key(const ControlSequence& csi, DWORD modifiers, KEY_EVENT_RECORD& key)
 {
     if (csi.field_count > 2) return Reading::no_key;
-    const NumberedKey* row = nullptr;
-    for (const NumberedKey& candidate : numbered_keys)
-        if (candidate.number == csi.field[0][0]) row = &candidate;
-    if (!row) return Reading::no_key;
-    key = with_event(press(row->key, modifier_flags(csi.field[1][0]) | row->modifiers | modifiers),
-                     csi.field[1][1]);
-    return Reading::key;
+    for (const NumberedKey& row : numbered_keys) {
+        if (row.number == csi.field[0][0]) {
+            key = with_event(press(row.key, modifier_flags(csi.field[1][0]) | row.modifiers | modifiers),
+                             csi.field[1][1]);
+            return Reading::key;
+        }
+    }
+    return Reading::no_key;
 }
 
 // st's own sequences, matched on their whole parameter.
@@ -107,15 +109,18 @@ struct ControlSequenceRow {
     DWORD modifiers;               // those the final byte itself stands for
 };
 
-// Tried in order; the first row that takes a sequence says what it is. No row: no key.
+// Tried in order; the first row that takes a sequence says what it is, and none: no key. A
+// row matches a sequence's private marker and intermediate exactly, so replies such as
+// CSI ? 1 u and CSI ? 2004;2 $ y match none. The rows for any final byte come last, st's
+// first: the keys by final byte take every final byte they do not know as no key.
 constexpr auto control_sequence_rows = std::to_array<ControlSequenceRow>({
     {0, 0, 'u', kitty_report, 0},
-    {0, 0, '~', modify_other_keys_report, 0},  // CSI 27;m;code~ before the numbered keys
+    {0, 0, '~', modify_other_keys_report, 0},                      // before the numbered keys
     {0, 0, '~', numbered_key, 0},
-    {0, 0, '$', numbered_key, SHIFT_PRESSED},  // rxvt; $ ends the sequence after digits alone
-    {0, 0, '^', numbered_key, LEFT_CTRL_PRESSED},  // rxvt
+    {0, 0, '$', numbered_key, SHIFT_PRESSED},                      // rxvt; ends after digits alone
+    {0, 0, '^', numbered_key, LEFT_CTRL_PRESSED},                  // rxvt
     {0, 0, '@', numbered_key, LEFT_CTRL_PRESSED | SHIFT_PRESSED},  // rxvt
-    {0, 0, 'R', position_report_at_row_one, 0},  // before F3
+    {0, 0, 'R', position_report_at_row_one, 0},                    // before F3
     {0, 0, any_final, st_key, 0},
     {0, 0, any_final, key_by_final_byte, 0},
 });
