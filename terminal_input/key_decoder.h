@@ -13,13 +13,14 @@
 // Time is passed in, never read. An unfinished sequence whose last byte is esc_wait_ms old is
 // taken as it stands: a lone ESC is the Esc key, ESC [ is Alt+[, ESC [ M is st's Ctrl+Delete,
 // a cut UTF-8 character is its lead byte as Latin-1, a lone control string introducer or 8-bit
-// CSI is the key it is alone (ESC ] is Alt+], 0x9B the Latin-1 control), anything else is
-// dropped. decode_key does this before
-// taking a byte that comes later; called with count 0 it only does this. decoder_wait_ms says
-// how long the caller may wait for the next byte before calling with count 0.
+// CSI is the key it is alone (ESC ] is Alt+], 0x9B its Latin-1 control), anything else is
+// dropped. decode_key does this before taking a byte that comes later; called with count 0 it
+// only does this. decoder_wait_ms says how long the caller may wait for the next byte before
+// calling with count 0.
 //
-// 0x9B is CSI where it starts no UTF-8 character, as a terminal set to send 8-bit controls
-// replies (0x9B 2 4 ; 8 0 R). Followed at once by a byte no CSI holds, it is its own character.
+// What a whole CSI stands for is looked up in one table (control_sequence_keys.cpp). 0x9B is
+// CSI where it starts no UTF-8 character, as a terminal set to send 8-bit controls replies
+// (0x9B 2 4 ; 8 0 R); followed at once by a byte no CSI holds, it is its Latin-1 control.
 //
 // Control strings are terminal replies: OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 8-bit
 // 0x9D 0x90 0x98 0x9E 0x9F where they start no UTF-8 character). An introducer followed by

@@ -1,6 +1,7 @@
 // The escape sequences of terminals without the kitty keyboard protocol, keyed by final byte or
 // by number, and the key each stands for as the Windows console would report it. A new
-// terminal's sequence goes into one of these tables.
+// terminal's key goes into one of these tables; a new kind of CSI is a row of the table in
+// control_sequence_keys.cpp.
 #pragma once
 
 #include <windows.h>

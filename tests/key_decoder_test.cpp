@@ -328,7 +328,8 @@ TEST(KeyDecoder, EveryCharacterOfCodePage437sUpperHalfGivesItsByte)
 // standard's table of well-formed byte sequences, with 0x80 for any later byte), else the first
 // byte alone as Latin-1, the second starting the next key. Overlong forms (C0, C1, E0 80-9F,
 // F0 80-8F), surrogates (ED A0-BF) and code points past U+10FFFF (F4 90-BF, F5-FF) are not UTF-8.
-// The 8-bit DCS, SOS, OSC, PM and APC followed by a byte open a control string instead.
+// The 8-bit DCS, SOS, OSC, PM and APC followed by a byte open a control string instead; the
+// 8-bit CSI followed by a byte no CSI holds is its Latin-1 control like any other.
 TEST(KeyDecoder, Utf8LeadBytesAcrossTheirRangesAndOverlongForms)
 {
     constexpr int string_introducers[] = {0x90, 0x98, 0x9D, 0x9E, 0x9F};
