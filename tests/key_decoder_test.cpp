@@ -216,6 +216,7 @@ const std::string dropped[] = {
     "\x1b[1::::2A",              // too many subparameters
     "\x1b[99999999999~",         // number out of range
     "\x1b[?1u",                  // private marker
+    "\x1b[?1;2R",                // extended cursor position report at row 1, without a page
     "\x1b[1 q",                  // intermediate byte
     "\x1b[u",                    // unknown final
     "\x1bOz",                    // unknown SS3 final
