@@ -131,9 +131,9 @@ bool control_sequence_key(const ControlSequence& sequence, KEY_EVENT_RECORD& key
 {
     if (!sequence.well_formed) return false;
     for (const ControlSequenceRow& row : control_sequence_rows) {
+        if (row.final_byte != sequence.final_byte && row.final_byte != any_final) continue;
         if (row.private_marker != sequence.private_marker || row.intermediate != sequence.intermediate)
             continue;
-        if (row.final_byte != any_final && row.final_byte != sequence.final_byte) continue;
         const Reading reading = row.reader(sequence, row.modifiers, key);
         if (reading != Reading::next_row) return reading == Reading::key;
     }
