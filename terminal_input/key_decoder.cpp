@@ -217,7 +217,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
 
     case DecoderState::csi:
         if (decoder.length == 0 && !decoder.overlong) {
-            // 0x9B followed by a byte no CSI holds is a character of its own, like ESC [
+            // 0x9B followed by a byte no CSI holds is its Latin-1 control, as it is alone
             if (decoder.eight_bit && (byte < 0x20 || byte > 0x7E))
                 return deliver(decoder, character_key(eight_bit_csi), false);
             if (byte == '[') {  // Linux console F1-F5: CSI [ A to CSI [ E
