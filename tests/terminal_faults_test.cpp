@@ -189,7 +189,8 @@ TEST(TerminalFaults, BrokenAndUnusualBytesGiveCodesAndLeaveTheRest)
         std::string left;
     } cases[] = {
         {"\xff", 0x98, ""},               // not UTF-8: Latin-1 ÿ
-        {"\x9b" "A", '?', "A"},           // 8-bit CSI is a C1 control, no key of code page 437
+        {"\x9b" "A", 224, ""},            // 8-bit CSI A is Up
+        {"\x9b\r", '?', ""},              // a C1 control; the byte that showed it was no CSI is read
         {"\x80\x81", '?', "\x81"},        // stray continuation bytes, one key each
         {std::string(1, '\0') + "a", 0, "a"},  // NUL is Ctrl+2
         {"\xc3", '?', ""},                // cut short: Latin-1 Ã, which code page 437 lacks
