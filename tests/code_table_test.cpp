@@ -252,7 +252,8 @@ void expect_row_holds(const Row& row)
         }
     }
     // A range named key by key gives its codes in order (Ctrl+A to Ctrl+Z: 1 to 26).
-    if (row.last > row.first && codes.size() == static_cast<std::size_t>(row.last - row.first + 1)) {
+    const auto range_size = static_cast<std::size_t>(row.last - row.first + 1);
+    if (row.last > row.first && codes.size() == range_size) {
         for (std::size_t i = 0; i < codes.size(); ++i)
             EXPECT_EQ(codes[i], row.first + static_cast<int>(i)) << "the range's key " << i + 1;
     }
