@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page must render with man and pass groff's warnings check without a word, have the
-# sections a user looks for, and name the version in its header.
+# sections and subsections a user looks for, keep its source lines to 80 bytes, and name the
+# version in its header.
 set -u
 page=${1:?usage: check_manual.sh plovark.1 VERSION}
 version=${2:?usage: check_manual.sh plovark.1 VERSION}
@@ -15,10 +16,17 @@ warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1) || failed=1
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/tmp/plovark-man-stderr.$$) || failed=1
 errors=$(cat /tmp/plovark-man-stderr.$$); rm -f /tmp/plovark-man-stderr.$$
 [ -z "$errors" ] || { echo "FAIL: man -l:"; echo "$errors"; failed=1; }
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" TERMINAL ENVIRONMENT FILES "SEE ALSO"; do
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES CAVEATS EXAMPLES "SEE ALSO"; do
     grep -q "^$section" <<<"$rendered" || { echo "FAIL: no $section section"; failed=1; }
 done
-for text in /dev/tty "stty(1)" "termios(3)" "tty(4)"; do
+# The description's subsections, which man indents by three spaces.
+for subsection in KEYS TERMINAL OUTPUT; do
+    grep -q "^   $subsection\$" <<<"$rendered" || { echo "FAIL: no $subsection subsection"; failed=1; }
+done
+# mandoc -Tlint's limit, checked where mandoc is not installed.
+long=$(LC_ALL=C awk 'length > 80 { print FILENAME ":" FNR }' "$page")
+[ -z "$long" ] || { echo "FAIL: source lines over 80 bytes: $long"; failed=1; }
+for text in /dev/tty "stty(1)" "termios(3)" "tty(4)" "stty sane" "timeout --foreground"; do
     grep -qF "$text" <<<"$rendered" || { echo "FAIL: $text is not named"; failed=1; }
 done
 # man shows the header's fourth field at the foot of the page.

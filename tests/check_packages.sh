@@ -60,7 +60,7 @@ head -n 1 "$root/usr/share/doc/plovark/copyright" |
     fail "usr/share/doc/plovark/copyright is not in the machine-readable format"
 "$build/tests/pty_smoke" "$root/usr/bin/plovark" || fail "the packaged usr/bin/plovark"
 
-# lintian: no error; a warning fails too unless the README names its tag (with the reason).
+# lintian: no error; a warning fails too unless doc/building.md names its tag (with the reason).
 # Its exit status is 1 when it reports an error, above 1 when it could not check the package.
 lintian_status=0
 lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
@@ -68,7 +68,7 @@ grep -v '^running with root privileges' "$work/lintian.log" | sed 's/^/lintian: 
 [ "$lintian_status" -le 1 ] || fail "lintian could not check $(basename "$deb") (exit status $lintian_status)"
 ! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors"
 while read -r tag; do
-    grep -qF "\`$tag\`" "$source_dir/README.md" || fail "lintian warns $tag, which the README does not name"
+    grep -qF "\`$tag\`" "$source_dir/doc/building.md" || fail "lintian warns $tag, which doc/building.md does not name"
 done < <(sed -n 's/^W: [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian.log")
 echo "PASS: $(basename "$deb"): the files, fields and binary as expected; lintian: no error, no unnamed warning"
 

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Asks a yes/no question until y or n is pressed.
+#   yes_no.sh [QUESTION]
+# Exit status: 0 for y or Y, 1 for n or N, 130 for Ctrl+C (plovark reads Ctrl+C as the key 3,
+# not as an interrupt, so the script must act on it), 2 when there is no terminal to ask on.
+question=${1:-Go on?}
+while :; do
+    printf '%s [y/n] ' "$question"
+    plovark >/dev/null
+    case $? in
+        121 | 89) echo yes; exit 0 ;;       # y, Y
+        110 | 78) echo no; exit 1 ;;        # n, N
+        3) echo "Ctrl+C"; exit 130 ;;
+        255) echo "no terminal to ask on"; exit 2 ;;
+        *) echo "(press y or n)" ;;
+    esac
+done
