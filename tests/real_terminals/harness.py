@@ -303,8 +303,9 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, folders
     open(s.log, "w").close()
     s.env = dict(base_env, **extra_env)
     run = os.path.join(s.dir, "run")  # one path to hand to terminals that take no arguments
+    arguments = reachable(s, [LOOP, s.dir, *program])
     with open(run, "w") as f:
-        f.write("#!/bin/sh\nexec bash " + " ".join(shlex.quote(a) for a in reachable(s, [LOOP, s.dir, *program])) + "\n")
+        f.write("#!/bin/sh\nexec bash " + " ".join(shlex.quote(a) for a in arguments) + "\n")
     os.chmod(run, 0o755)
     loop = [run]
     s.tmux = None
