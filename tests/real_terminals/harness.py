@@ -18,7 +18,9 @@ waits; the reply must neither end the wait nor be left for the next program.
 
 foot runs on Wayland: under sway's headless backend, typed into with wtype (the virtual
 keyboard protocol), its screen taken with grim; sway and foot run as nobody when the harness
-runs as root, as both refuse root.
+runs as root, as both refuse root. Their session's folder (sway's runtime folder, the loop's
+files, copies of the program and the loop) is made under /tmp for the run and is nobody's alone,
+so that the checkout may live anywhere; its logs and screenshots are copied back at the end.
 
 The side-effect check prints a line after the program ends and compares a screenshot of it
 (and for tmux the pane's contents with attributes) with the same line printed after `true`;
@@ -254,18 +256,56 @@ class Session:
     pass
 
 
-def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir):
+def session_dir(name, workdir):
+    """Where a terminal's session keeps its files while it runs. A Wayland session's is a folder
+    of its own under /tmp, its user's alone: sway wants its runtime folder private, and as
+    nobody it could not reach one in a checkout under a private folder (or /root)."""
+    kept = os.path.join(workdir, name)
+    os.makedirs(kept)
+    if name not in WAYLAND:
+        return kept, kept
+    return tempfile.mkdtemp(prefix=f"plovark-{name}-", dir="/tmp"), kept
+
+
+def reachable(s, arguments):
+    """The loop's arguments, with each file outside /usr copied into the session's folder when
+    the session's user could not reach it where it is (the program and the loop itself)."""
+    if s.dir == s.kept:
+        return arguments
+    copies = os.path.join(s.dir, "bin")
+    os.makedirs(copies, exist_ok=True)
+    result = []
+    for argument in arguments:
+        if os.path.isfile(argument) and not argument.startswith("/usr/"):
+            argument = shutil.copy2(argument, copies)
+        result.append(argument)
+    return result
+
+
+def keep_session_files(s):
+    """Copies a Wayland session's logs and screenshots to where the run keeps them, then
+    removes its folder."""
+    if s.dir == s.kept:
+        return
+    for entry in os.listdir(s.dir):
+        path = os.path.join(s.dir, entry)
+        if os.path.isfile(path) and not os.path.islink(path):
+            shutil.copy2(path, s.kept)
+    shutil.rmtree(s.dir, ignore_errors=True)
+
+
+def open_session(name, command, extra_env, tmux_conf, program, base_env, folders):
     s = Session()
     s.name = name
-    s.dir = os.path.join(workdir, name)
-    os.makedirs(s.dir)
+    s.dir, s.kept = folders
     os.mkfifo(os.path.join(s.dir, "commands"))
     s.log = os.path.join(s.dir, "log")
     open(s.log, "w").close()
     s.env = dict(base_env, **extra_env)
     run = os.path.join(s.dir, "run")  # one path to hand to terminals that take no arguments
+    arguments = reachable(s, [LOOP, s.dir, *program])
     with open(run, "w") as f:
-        f.write("#!/bin/sh\nexec bash " + " ".join(shlex.quote(a) for a in [LOOP, s.dir, *program]) + "\n")
+        f.write("#!/bin/sh\nexec bash " + " ".join(shlex.quote(a) for a in arguments) + "\n")
     os.chmod(run, 0o755)
     loop = [run]
     s.tmux = None
@@ -281,7 +321,8 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
     s.output = open(os.path.join(s.dir, "terminal.log"), "w")
     try:
         s.process = subprocess.Popen(command + loop, env=s.env, stdin=subprocess.DEVNULL,
-                                     stdout=s.output, stderr=s.output, start_new_session=True)
+                                     stdout=s.output, stderr=s.output, start_new_session=True,
+                                     cwd=s.dir)
     except OSError as error:
         s.output.close()
         raise Failure(f"{name}: the terminal could not start: {' '.join(command)}: {error}")
@@ -298,7 +339,7 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
     ready = s.window and os.path.exists(os.path.join(s.dir, "shell_pid"))
     if not ready:
         close_session(s)
-        with open(os.path.join(s.dir, "terminal.log")) as f:
+        with open(os.path.join(s.kept, "terminal.log")) as f:
             tail = f.read()[-2000:]
         state = ("exited with " + str(s.process.returncode)) if s.process.poll() is not None \
             else "did not show its window and run the loop within %d s" % START_WAIT
@@ -312,6 +353,7 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, workdir
     if s.wayland:
         sockets = [f for f in os.listdir(s.runtime) if f.startswith("wayland-") and "." not in f]
         if not sockets:
+            close_session(s)
             raise Failure(f"{name}: sway made no Wayland socket in {s.runtime}")
         s.display = sockets[0]
     else:
@@ -354,6 +396,7 @@ def close_session(s):
         os.close(s.tty)
         s.tty = None
     s.output.close()
+    keep_session_files(s)
 
 
 def send(s, command):
@@ -622,7 +665,7 @@ def side_effect_check(s, a_code):
     if left:
         problems.append(f"{left} bytes came back as input after the program ended")
     if after != plain:
-        problems.append("the screen differs (see the after and plain screenshots in " + s.dir + ")")
+        problems.append("the screen differs (see the after and plain screenshots in " + s.kept + ")")
     if s.tmux and after_pane != plain_pane:
         problems.append("capture-pane -e differs: %r against %r" % (after_pane.strip(), plain_pane.strip()))
     return "; ".join(problems) or ("plain (screenshot and capture-pane -e)" if s.tmux else "plain (screenshot)")
@@ -648,9 +691,10 @@ def classify(name, key, expected, observed, cannot):
 
 def run_terminal(row, program, keys, cannot, base_env, workdir, capture):
     name, _, command, extra_env, tmux_conf = row
+    folders = session_dir(name, workdir)
     if capture:
-        program = ["/usr/bin/python3", CAPTURE, os.path.join(workdir, name, "bytes")]
-    s = open_session(name, command, extra_env, tmux_conf, program, base_env, workdir)
+        program = ["/usr/bin/python3", CAPTURE, os.path.join(folders[0], "bytes")]
+    s = open_session(name, command, extra_env, tmux_conf, program, base_env, folders)
     try:
         if capture:
             lines = []
@@ -724,10 +768,8 @@ def main():
         os.makedirs(workdir)
     base_env = {k: v for k, v in os.environ.items() if k in ("PATH", "HOME", "USER", "TMPDIR")}
     base_env.setdefault("HOME", workdir)
-    # nobody, running sway, must reach its session's folder; the X terminals' runtime folder
-    # is one of its own, as kitty makes that folder private
-    wayland_as_nobody = os.getuid() == 0 and any(row[0] in WAYLAND for row in rows)
-    os.chmod(workdir, 0o711 if wayland_as_nobody else 0o700)
+    # The X terminals' runtime folder is one of their own, as kitty makes that folder private.
+    os.chmod(workdir, 0o700)
     runtime = os.path.join(workdir, "runtime")
     os.makedirs(runtime, 0o700)
     base_env.update({"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": runtime})
