@@ -1016,11 +1016,15 @@ TEST(TerminalSession, StopDuringTheEscWaitIsNotItsEnd)
     pty_end(session);
 }
 
-// plovark under a descriptor limit, started by sh -c 'ulimit -n N; exec plovark'.
+// plovark under a descriptor limit, with its standard streams alone open (a descriptor the
+// tests' own process left open would take a free one), as sh -c 'ulimit -n N; exec plovark'.
 PtyOptions with_descriptor_limit(int limit)
 {
     PtyOptions options;
-    options.arguments = {"-c", "ulimit -n " + std::to_string(limit) + "; exec \"$0\"", binary};
+    options.arguments = {"-c",
+                         "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n " +
+                             std::to_string(limit) + "; exec \"$0\"",
+                         binary};
     return options;
 }
 
