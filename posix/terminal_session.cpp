@@ -50,7 +50,9 @@ TerminalSession session;
 sigset_t stops_left_pending;
 int stop_notice = -1;  // readable while one of them is pending; -1 where the handlers stop
 
-constexpr int foreground_check_ms = 250;  // no signal tells of the foreground taken away
+// The foreground can go with no signal and nothing to read: the wait wakes this often to read,
+// and a read from the background fails by itself (EIO, or SIGTTIN where the stops are caught).
+constexpr int foreground_check_ms = 250;
 
 // --- The terminal. Everything below runs with the session's signals blocked. ---
 
@@ -377,8 +379,6 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
     std::uint64_t start_us = timeout_ms < 0 ? 0 : monotonic_us();
     std::sig_atomic_t times_made_again = session.times_made_again;
     for (;;) {
-        if (session.state != untouched && !in_foreground() && !stop_for_background_read())
-            return TerminalRead::ended;
         const ssize_t count = read(session.fd, &byte, 1);
         if (count == 1) return TerminalRead::byte;
         // EIO from the background (SIGTTIN blocked, as the stops are while changed on Linux).
