@@ -5,5 +5,11 @@
 
 #include <signal.h>
 
-// -1 where the platform has no such descriptor; the stops are then caught by a handler.
+#ifdef __linux__
+inline constexpr bool stop_notice_exists = true;
+#else
+inline constexpr bool stop_notice_exists = false;  // the stops are then caught by a handler
+#endif
+
+// -1 where the platform has no such descriptor, or none is left.
 int stop_notice_open(const sigset_t& signals);

@@ -1,23 +1,18 @@
 // Everything plovark does to its terminal, and the one way back.
 //
-// A change saves the settings as found, puts the new ones in force and, for key reading, asks
-// the terminal for key reports (keyboard_requests.h). Every way out, the normal return, a
-// signal that ends the process and a stop, goes through the same restore: it takes the key
-// reports back and writes back by value the settings to come back to (as found, or as the
-// terminal held them on continuing), unless someone else has changed the terminal since, which
-// it then leaves as it is.
+// | way in                         | what is undone                 | how it stops                  | what continuing does            |
+// |--------------------------------|--------------------------------|-------------------------------|---------------------------------|
+// | a key, or the console closed   | the change and the key reports | -                             | -                               |
+// | a signal that ends the process | the same                       | - (ends by that signal)       | -                               |
+// | SIGTSTP, SIGTTIN, SIGTTOU      | the same                       | Linux: left pending, taken by | in front: the change made again |
+// |                                |                                | the kernel; else raised again | from what the terminal holds    |
+// | SIGSTOP                        | nothing (cannot be caught)     | the kernel                    | the same                        |
+// | the foreground lost, or a read | the same, if the terminal      | SIGTTIN to the whole group;   | the same; a group that cannot   |
+// | from the background (EIO)      | still holds the change         | again while in the background | stop ends the read (-1)         |
+// | a change from the background   | nothing (nothing changed yet)  | SIGTTOU (SIGTTIN if ignored)  | the settings to come back to    |
+// |                                |                                | to the whole group            | are read then                   |
 //
-// Job control works as for any full-screen program: a stop (SIGTSTP, SIGTTIN, SIGTTOU) restores
-// and stops. Where the platform can tell of a pending stop (stop_notice.h) the stops are left
-// blocked while the terminal is changed, and the one sent is taken by the kernel once the
-// terminal is set back; a SIGCONT sent at any moment after it then continues the process, where
-// a stop of its own, raised after the restore, would discard a SIGCONT that came first. On
-// continuing in the foreground the change is made again, from what the terminal holds then if
-// that is no longer the change (a stty run meanwhile, a shell's own settings put back at a
-// SIGSTOP): those are then the settings to come back to. The foreground is the one the terminal
-// names (tcgetpgrp): from the background nothing is changed or written but the undoing of the
-// change while the terminal still holds it (the shell has not used the terminal since), and a
-// change asked for there first stops the process group, or gives up if it cannot stop.
+// Nothing is undone over settings another program has put in since: they are theirs.
 #pragma once
 
 #include <termios.h>
@@ -35,40 +30,34 @@ struct TerminalChange {
 // `from` with `change` made. Async-signal-safe.
 termios changed_settings(const termios& from, const TerminalChange& change);
 
-// Starts looking after the terminal open on `fd`, which it now owns; `fd` should not block on
-// writes.
-void terminal_session_open(int fd);
+// Opens the controlling terminal and starts looking after it; false when it cannot. On Linux
+// the stop notice's descriptor is made first, so that no stop is ever handled the racy way.
+bool terminal_session_open();
 
 // The descriptor of the terminal looked after; -1 when none.
 int terminal_fd();
 
-// The settings in force now. Read while the terminal is untouched, they are also what the next
-// terminal_found_settings gives, so that a mode read just before a change costs no second read.
-bool terminal_settings_now(termios& settings);
+// Reads the settings in force; while the terminal is untouched they are kept as the next
+// terminal_settings_before_change, which then costs no second read.
+bool read_and_keep_terminal_settings(termios& settings);
 
-// The settings a caller's change starts from: those in force now (or as terminal_settings_now
-// read them just before), or the ones found before the change.
-bool terminal_found_settings(termios& settings);
+// The settings a change starts from: those kept or in force now while untouched, else the ones
+// the change was first made from.
+bool terminal_settings_before_change(termios& settings);
 
-// Puts `change` in force, made from the settings to come back to (`found`, what
-// terminal_found_settings gave, at the first change), without discarding typed input, asking
-// for key reports when `key_reports`. True when the terminal took every part. From the
-// background it stops first, and gives up if it cannot stop.
-bool terminal_change(const termios& found, const TerminalChange& change, bool key_reports);
+// Puts `change` in force without discarding typed input, made from `before` (what
+// terminal_settings_before_change gave), and asks for key reports when `key_reports`. True
+// when the terminal took every part.
+bool terminal_change(const termios& before, const TerminalChange& change, bool key_reports);
 
 // The way back, also taken by the signal handlers. Does nothing when nothing is changed.
 void terminal_restore();
 
-// A descriptor that poll finds readable while a stop is pending, left so while the terminal is
-// changed; -1 where the platform has none (a handler then sets the terminal back and stops).
-int terminal_stop_notice();
-// Sets the terminal back and takes the pending stop, if any; changed again on continuing.
-void terminal_take_stop();
-// A read from the background failed (with SIGTTIN blocked the terminal says EIO instead of
-// stopping the process): undoes the change if the terminal still holds it, stops the process
-// group as the kernel would, by SIGTTIN, and returns true once in the foreground again with the
-// change back; false when not in the background or it cannot stop.
-bool terminal_stop_for_background_read();
+enum class TerminalRead { byte, timed_out, ended };
 
-// Restores if still changed, stops looking after the terminal and closes its descriptor.
+// Reads one byte, waiting up to `timeout_ms` (-1: for as long as it takes) and taking any stop
+// on the way; a stop starts the wait over. Ended: a hang-up, or the background with no stop.
+TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms);
+
+// Restores if still changed, stops looking after the terminal and closes it.
 void terminal_session_close();

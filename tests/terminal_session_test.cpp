@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -21,6 +24,27 @@
 #include "pty_session.h"
 
 namespace {
+
+// Run by a test's script with PLOVARK_TEST_TAKE_TERMINAL set, this binary runs no tests: once
+// the script's shell has ended it takes the terminal's foreground for a process group of its
+// own, as an interactive shell takes the terminal back when a script it ran ends.
+const bool took_the_terminal = [] {
+    if (std::getenv("PLOVARK_TEST_TAKE_TERMINAL") == nullptr) return false;
+    const pid_t script = getppid();
+    for (int i = 0; i < 2000 && getppid() == script; ++i) usleep(1000);
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
+    _exit(terminal >= 0 && tcsetpgrp(terminal, getpgrp()) == 0 ? 0 : 1);
+}();
+
+// This test binary, for a script to run as the helper above; "" where it cannot be named.
+std::string this_binary()
+{
+    char path[4096];
+    const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
+    return size > 0 ? std::string(path, static_cast<std::size_t>(size)) : std::string();
+}
 
 // The job as a script runs it (sh -c 'plovark; exit $?'): the shell leads the process group
 // and plovark, its child, is a member that is not the group's leader.
@@ -815,6 +839,243 @@ TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
         EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs))
             << "runs that stayed stopped after SIGTSTP and a SIGCONT just after it";
     }
+}
+
+// The parent of process `pid` as Linux's /proc tells it; -1 when it cannot.
+pid_t parent_of(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto name_end = text.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    char state = 0;
+    int parent = -1;
+    return std::sscanf(text.c_str() + name_end + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
+}
+
+// Waits up to 2 s for process `pid` to show stopped; whether it did.
+bool wait_until_stopped(pid_t pid)
+{
+    for (int i = 0; i < 1000 && process_state(pid) != 'T'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return process_state(pid) == 'T';
+}
+
+// The foreground taken away with no signal to plovark: a script's shell stopped by SIGSTOP
+// (the shell then takes the terminal back), or a script that ends while plovark waits in its
+// process group and another group takes the terminal (an orphaned group, which cannot stop).
+// Either way plovark notices while waiting, undoes its change and takes the key reports back;
+// then it stops, and fg reads the key, or, orphaned, it ends with 255.
+TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
+{
+    const struct {
+        const char* name;
+        bool orphaned;
+    } cases[] = {
+        {"the script's shell stopped by SIGSTOP", false},
+        {"the script ends, another group takes the terminal", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options;
+        options.shell = true;
+        const std::string helper = this_binary();
+        const std::string status_file = testing::TempDir() + "plovark_orphaned_status_" +
+                                        std::to_string(getpid());
+        unlink(status_file.c_str());
+        if (c.orphaned) {
+            if (helper.empty()) {
+                std::printf("NOT CHECKED: %s (no /proc/self/exe to run the helper)\n", c.name);
+                continue;
+            }
+            // plovark's status reaches a file: its parent, the subshell, ends up outside.
+            options.arguments = {"-c",
+                                 "(\"$0\"; echo $? >\"$2\") & "
+                                 "trap 'PLOVARK_TEST_TAKE_TERMINAL=1 \"$1\" & exit 0' USR1; wait",
+                                 binary, helper, status_file};
+        } else {
+            options = from_script(options);
+        }
+        PtySession session;
+        if (!start_waiting(session, options, script_shell)) continue;
+        pid_t program = -1;
+        for (pid_t pid : process_group_members(session.program))
+            if (pid != session.program && process_state(pid) != 'Z') program = pid;
+        if (c.orphaned) {
+            // The subshell and plovark: plovark is the one whose parent is not the script.
+            for (pid_t pid : process_group_members(session.program))
+                if (pid != session.program && parent_of(pid) != session.program) program = pid;
+        }
+        ASSERT_GT(program, 0) << "no plovark in the script's process group";
+        if (c.orphaned) {
+            kill(session.program, SIGUSR1);
+            EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with(0));
+            std::string status;
+            for (int i = 0; i < 1500 && status.empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::ifstream(status_file) >> status;
+            }
+            EXPECT_EQ(status, "255") << "plovark's exit status, from its subshell";
+            read_screen_until_now(session);
+            EXPECT_EQ(left_behind(session), "");
+            kill(program, SIGKILL);  // if it is still there
+            unlink(status_file.c_str());
+        } else {
+            kill(session.program, SIGSTOP);
+            EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGSTOP));
+            EXPECT_TRUE(wait_until_stopped(program)) << "plovark did not stop in the background";
+            read_screen_until_now(session);
+            EXPECT_EQ(left_behind(session), "") << "while stopped";
+            resume_and_press_key(session);
+            EXPECT_EQ(pty_unread(session), "");
+        }
+        pty_end(session);
+    }
+}
+
+// What holds on continuing, whatever the start left: a stty run while stopped after a
+// background start is what the terminal holds at the end; SIGCONT ignored or blocked at start
+// still brings raw input back after a SIGSTOP (the shell having put its settings back).
+TEST(TerminalSession, ContinuingMakesTheChangeAgainWhateverTheStartLeft)
+{
+    const struct {
+        const char* name;
+        bool background = false;
+        std::vector<int> ignored;
+        std::vector<int> blocked;
+    } cases[] = {
+        {"started in the background, stty intr ^X -echoctl while stopped", true, {}, {}},
+        {"SIGCONT ignored at start, SIGSTOP", false, {SIGCONT}, {}},
+        {"SIGCONT blocked at start, SIGSTOP", false, {}, {SIGCONT}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options;
+        options.shell = true;
+        options.background = c.background;
+        options.ignored_signals = c.ignored;
+        options.blocked_signals = c.blocked;
+        PtySession session;
+        if (c.background) {
+            if (!pty_start(session, binary, options)) {
+                ADD_FAILURE() << "could not start the program";
+                continue;
+            }
+            EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTTOU));
+            session.initial.c_cc[VINTR] = 'X' & 0x1f;
+#ifdef ECHOCTL  // every system here has it; POSIX.1-2008 does not define it
+            session.initial.c_lflag &= ~ECHOCTL;
+#endif
+            EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
+        } else {
+            if (!start_waiting(session, options)) continue;
+            stop_job_and_put_shell_settings_back(session, SIGSTOP);
+        }
+        resume_and_press_key(session);
+        EXPECT_EQ(pty_unread(session), "") << "the key needed no Enter";
+        pty_end(session);
+    }
+}
+
+// A stop the parent blocked stays blocked during the wait, as it would without us: sent
+// mid-wait it stops nothing, and the key is read.
+TEST(TerminalSession, StopBlockedAtStartStaysBlockedDuringTheWait)
+{
+    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(stopped_by(stop));
+        PtyOptions options;
+        options.shell = true;
+        options.blocked_signals = {stop};
+        PtySession session;
+        if (!start_waiting(session, options)) continue;
+        kill(session.program, stop);
+        EXPECT_EQ(pty_wait_change(session, session.program, 300), -1) << "stopped";
+        pty_type(session, "k");
+        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
+        EXPECT_EQ(left_behind(session), "");
+        pty_end(session);
+    }
+}
+
+// A stop in the Esc wait is no end of it: the terminal was not ours while stopped, and the
+// rest of the sequence typed once raw again still makes one key (Up: 224).
+TEST(TerminalSession, StopDuringTheEscWaitIsNotItsEnd)
+{
+    PtySession session;
+    if (!start_waiting(session)) return;
+    pty_type(session, "\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    kill(session.program, SIGTSTP);
+    EXPECT_EQ(status_text(pty_wait_change(session, session.program, 2000)), stopped_by(SIGTSTP));
+    kill(session.program, SIGCONT);
+    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after SIGCONT";
+    pty_type(session, "[A");
+    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with(224));
+    EXPECT_EQ(left_behind(session), "");
+    EXPECT_EQ(pty_unread(session), "");
+    pty_end(session);
+}
+
+// plovark under a descriptor limit, with its standard streams alone open (a descriptor the
+// tests' own process left open would take a free one), as sh -c 'ulimit -n N; exec plovark'.
+PtyOptions with_descriptor_limit(int limit)
+{
+    PtyOptions options;
+    options.arguments = {"-c",
+                         "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n " +
+                             std::to_string(limit) + "; exec \"$0\"",
+                         binary};
+    return options;
+}
+
+// On Linux the stop notice's descriptor comes first: with one descriptor left there is no
+// console (255, the terminal untouched) rather than a stop that may outlive its SIGCONT; with
+// two the stop is race-free, however close the SIGCONT comes (the 1,500 runs measured by hand
+// are cut here to what the suite can afford).
+TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "the stop notice is Linux's";
+#endif
+    {
+        SCOPED_TRACE("one descriptor left");
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, script_shell, with_descriptor_limit(4)));
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "");
+        EXPECT_EQ(status_text(status), exited_with(255));
+        EXPECT_EQ(left_behind(session), "");
+        pty_end(session);
+    }
+#ifdef PLOVARK_SANITIZED
+    constexpr int runs = 100;
+#else
+    constexpr int runs = 300;
+#endif
+    // PLOVARK_LOW_LIMIT_RUNS=1500 repeats it as measured by hand.
+    const char* const asked = std::getenv("PLOVARK_LOW_LIMIT_RUNS");
+    const int limit = asked != nullptr ? std::atoi(asked) : runs;
+    int stayed_stopped = 0;
+    for (int run = 1; run <= limit; ++run) {
+        SCOPED_TRACE("two descriptors left, run " + std::to_string(run));
+        PtySession session;
+        if (!start_waiting(session, with_descriptor_limit(5), script_shell)) break;
+        kill(session.program, SIGTSTP);
+        spin_for(std::chrono::microseconds(run * 7 % 150));
+        kill(session.program, SIGCONT);
+        if (!pty_wait_waiting(session, 1, 1000)) {
+            ++stayed_stopped;
+            kill(session.program, SIGCONT);
+            EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after a second SIGCONT";
+        }
+        pty_type(session, "k");
+        EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with('k'));
+        EXPECT_EQ(left_behind(session), "");
+        pty_end(session);
+    }
+    std::printf("two descriptors left: stayed stopped after a SIGCONT in %d of %d runs\n",
+                stayed_stopped, limit);
+    EXPECT_EQ(stayed_stopped, 0);
 }
 
 }  // namespace

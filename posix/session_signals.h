@@ -1,0 +1,38 @@
+// The signals the terminal session handles: which they are, the installing of their handlers,
+// the blocking around the session's work, and the letting through of their default actions.
+#pragma once
+
+#include <signal.h>
+
+#include <span>
+
+inline constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+struct SessionHandlers {
+    void (*on_ending)(int);  // every signal whose default action ends the process
+    void (*on_stop)(int);    // SIGTSTP, SIGTTIN, SIGTTOU
+    void (*on_continue)(int);
+};
+
+// Blocks the session's signals (`previous`: the mask before) and installs `handlers`, each run
+// with all of them blocked. A signal ignored at start stays ignored, SIGCONT excepted: it
+// continues the process whatever its disposition, and the change must come back with it.
+void install_session_handlers(const SessionHandlers& handlers, sigset_t& previous);
+
+// Whether `signal_number` has a handler of ours (it was not ignored at start).
+bool has_our_handler(int signal_number);
+
+// Blocks the session's signals; `previous`: the mask before.
+void block_session_signals(sigset_t& previous);
+void set_signal_mask(const sigset_t& mask);
+
+bool is_pending(int signal_number);
+
+// Sends `signal_number`, to the whole process group when `whole_group`, unless one is pending:
+// a stop sent after that one would discard a SIGCONT that came between.
+void send_unless_pending(int signal_number, bool whole_group);
+
+// Lets those of `signals` (blocked, at most three) that are pending act by default, then blocks
+// them again with our handlers back: a stop leaves the process stopped in here until SIGCONT,
+// an ending signal ends it.
+void let_pending_act_by_default(std::span<const int> signals);
