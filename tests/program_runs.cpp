@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include "proc_status.h"
 
 const std::string binary =
     std::getenv("PLOVARK_UNDER_TEST") ? std::getenv("PLOVARK_UNDER_TEST") : PLOVARK_BINARY;
@@ -208,6 +211,26 @@ std::string left_behind(PtySession& session)
         }
     }
     return left;
+}
+
+testing::AssertionResult nothing_left_behind(PtySession& session)
+{
+    const std::string left = left_behind(session);
+    if (left.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "left behind: " << left;
+}
+
+testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms)
+{
+    const auto start = std::chrono::steady_clock::now();
+    char state = 0;
+    while ((state = process_state(pid)) != 'T' &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (state == 'T') return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "gave up after " << timeout_ms << " ms waiting for process "
+                                       << pid << " to show stopped; its state: "
+                                       << (state != 0 ? std::string(1, state) : "unknown");
 }
 
 void spin_for(std::chrono::microseconds gap)

@@ -1,6 +1,8 @@
 // What the end-to-end tests share: the program under test, its text, and a run with keys.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -60,6 +62,10 @@ bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000)
 // What the program has left changed: the settings that differ from the ones found, pushes not
 // matched by pops, a pop before its push; "" when the terminal is as found.
 std::string left_behind(PtySession& session);
+// left_behind as a check: fails saying what was left.
+testing::AssertionResult nothing_left_behind(PtySession& session);
+// Waits until `pid` shows stopped (state T), as a user waits to see a job stopped.
+testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms = 5000);
 
 // Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. On Linux
 // none: the program leaves the stop pending for the kernel to take. Elsewhere it catches the
