@@ -178,7 +178,7 @@ int watch_children()
 [[noreturn]] void lead_session(const std::string& binary, const PtyOptions& options, int report,
                                int requests, int start_failures)
 {
-    char request = 0;
+    JobCommand request{};
     if (!read_all(requests, &request, 1)) _exit(120);
     if (options.session_leader) {
         // In the background of its own session: another group takes the terminal, and the
@@ -224,21 +224,23 @@ int watch_children()
         if (entries[0].revents & (POLLIN | POLLHUP)) {
             if (!read_all(requests, &request, 1)) _exit(0);
             switch (request) {
-            case 's':
+            case JobCommand::start:
+                break;
+            case JobCommand::start_copy:
                 send_report(report, start_job(binary, options, job, -1), -1);
                 break;
-            case 'f':
+            case JobCommand::fg:
                 tcsetpgrp(STDIN_FILENO, job);
                 kill(-job, SIGCONT);
                 break;
-            case 'b':
+            case JobCommand::bg:
                 kill(-job, SIGCONT);
                 break;
-            case 'k':
+            case JobCommand::kill:
                 kill(-job, SIGTERM);
                 kill(-job, SIGCONT);
                 break;
-            case 'd':
+            case JobCommand::send_unread:
                 report_unread(report);
                 _exit(0);
             }
@@ -246,7 +248,7 @@ int watch_children()
     }
 }
 
-void request(PtySession& session, char what)
+void request(PtySession& session, JobCommand what)
 {
     write_all(session.to_leader, &what, 1);
 }
@@ -351,7 +353,7 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
                elapsed_ms(start) < 5000)
             pty_read_screen(session, 10);
     }
-    request(session, 'g');
+    request(session, JobCommand::start);
     PtyReport started;
     if (!read_all(session.from_leader, &started, sizeof started))
         return fail("the session leader ended before starting " + binary);
@@ -372,7 +374,7 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
 
 bool pty_start_second(PtySession& session)
 {
-    request(session, 's');
+    request(session, JobCommand::start_copy);
     for (PtyReport report; next_report(session, report, 5000);) {
         if (report.status == -1) {
             session.second = report.pid;
@@ -486,12 +488,12 @@ bool pty_all_ended(PtySession& session, int grace_ms)
 
 void pty_job(PtySession& session, JobCommand command)
 {
-    request(session, static_cast<char>(command));
+    request(session, command);
 }
 
 std::string pty_unread(PtySession& session)
 {
-    request(session, 'd');
+    request(session, JobCommand::send_unread);
     PtyReport report;
     while (read_all(session.from_leader, &report, sizeof report) && report.pid != 0) {
     }

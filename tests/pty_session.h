@@ -80,9 +80,18 @@ bool pty_ended(PtySession& session, pid_t pid);
 // what they wrote has had `grace_ms` to reach the screen: a wait for the terminal to change
 // can give up then.
 bool pty_all_ended(PtySession& session, int grace_ms = 100);
-// What the user types at the shell for the job: fg, bg, and kill (SIGTERM, then SIGCONT for a
-// stopped job, as bash's `kill %1` does).
-enum class JobCommand : char { fg = 'f', bg = 'b', kill = 'k' };
+// What the session leader is asked to do, one byte each: start the job, start a copy in it,
+// the user's fg, bg and kill at the shell (SIGTERM, then SIGCONT for a stopped job, as bash's
+// `kill %1` does), and send what is left unread.
+enum class JobCommand : char {
+    start = 'g',
+    start_copy = 's',
+    fg = 'f',
+    bg = 'b',
+    kill = 'k',
+    send_unread = 'd',
+};
+// The user's fg, bg or kill at the shell.
 void pty_job(PtySession& session, JobCommand command);
 bool pty_settings(const PtySession& session, termios& settings);
 // What the program left unread in the terminal; ends the session.
