@@ -176,18 +176,15 @@ std::string settings_difference(const termios& now, const termios& found)
 
 bool pty_wait_waiting(PtySession& session, int depth, int timeout_ms)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        pty_read_screen(session, 1);
+    const std::string what = "raw input with the keyboard flags pushed " + std::to_string(depth) +
+                             (depth == 1 ? " time" : " times") + " more than popped";
+    return pty_wait_until(session, what, [&] {
         termios now{};
-        if (!pty_settings(session, now)) return false;  // no terminal: nothing to wait for
         const int pushed = occurrences(session.screen, push_keyboard) -
                            occurrences(session.screen, pop_keyboard);
-        if (raw_input_faults(now, session.initial).empty() && pushed >= depth) return true;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms) ||
-            pty_all_ended(session))
-            return false;
-    }
+        return pty_settings(session, now) && raw_input_faults(now, session.initial).empty() &&
+               pushed >= depth;
+    }, timeout_ms);
 }
 
 std::string left_behind(PtySession& session)

@@ -348,10 +348,9 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
 
     if (!options.typed_before_start.empty()) {
         pty_type(session, options.typed_before_start);
-        const auto start = Clock::now();
-        while (session.screen.find(options.typed_before_start) == std::string::npos &&
-               elapsed_ms(start) < 5000)
-            pty_read_screen(session, 10);
+        pty_wait_until(session, "the keys typed before the start to be echoed", [&] {
+            return session.screen.find(options.typed_before_start) != std::string::npos;
+        });
     }
     request(session, JobCommand::start);
     PtyReport started;
@@ -390,46 +389,56 @@ bool pty_settings(const PtySession& session, termios& settings)
     return tcgetattr(session.master, &settings) == 0;
 }
 
-bool pty_wait_raw(PtySession& session, int timeout_ms)
+bool pty_wait_until(PtySession& session, const std::string& what,
+                    const std::function<bool()>& done, int timeout_ms)
 {
     const auto start = Clock::now();
-    termios settings{};
     for (;;) {
-        if (!pty_settings(session, settings)) return false;  // no terminal: nothing to wait for
-        if (!(settings.c_lflag & ICANON)) break;
-        if (elapsed_ms(start) > timeout_ms || pty_all_ended(session)) return false;
+        pty_read_screen(session, 0);
+        if (done()) return true;
+        // Once the terminal is closed, or the programs have ended and what they wrote has
+        // reached it, neither the screen nor the settings can change any more.
+        const char* why = session.master < 0                ? "the terminal is closed"
+                          : pty_all_ended(session)          ? "the programs have ended"
+                          : elapsed_ms(start) >= timeout_ms ? "time is up"
+                                                            : nullptr;
+        if (why != nullptr) {
+            std::fprintf(stderr, "pty: gave up after %d ms waiting for %s: %s\n", elapsed_ms(start),
+                         what.c_str(), why);
+            return false;
+        }
         pty_read_screen(session, 1);
     }
-    pty_read_screen(session, 0);
-    return true;
+}
+
+bool pty_wait_raw(PtySession& session, int timeout_ms)
+{
+    return pty_wait_until(session, "raw input (the terminal out of canonical mode)", [&] {
+        termios now{};
+        return pty_settings(session, now) && !(now.c_lflag & ICANON);
+    }, timeout_ms);
 }
 
 bool pty_wait_settings(PtySession& session, const termios& wanted, int timeout_ms)
 {
-    const auto start = Clock::now();
-    termios settings{};
-    for (;;) {
-        if (!pty_settings(session, settings)) return false;
-        if (same_terminal_settings(settings, wanted)) return true;
-        if (elapsed_ms(start) > timeout_ms) return false;
-        pty_read_screen(session, 1);
-    }
+    return pty_wait_until(session, "the terminal settings wanted", [&] {
+        termios now{};
+        return pty_settings(session, now) && same_terminal_settings(now, wanted);
+    }, timeout_ms);
 }
 
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms)
 {
-    const auto start = Clock::now();
-    const auto ends_with = [&] {
+    std::string spelled;  // `text` with its control characters as escapes, for the message
+    for (unsigned char c : text) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, c < 0x20 || c >= 0x7f ? "\\x%02x" : "%c", c);
+        spelled += escape;
+    }
+    return pty_wait_until(session, "the screen to end with \"" + spelled + "\"", [&] {
         return session.screen.size() >= text.size() &&
                session.screen.compare(session.screen.size() - text.size(), text.size(), text) == 0;
-    };
-    // Once the terminal is closed, or the programs have ended and what they wrote has reached
-    // it (pty_all_ended), the screen can grow no more.
-    while (!ends_with() && session.master >= 0 && elapsed_ms(start) < timeout_ms &&
-           !pty_all_ended(session))
-        pty_read_screen(session, 10);
-    pty_read_screen(session, 0);
-    return ends_with();
+    }, timeout_ms);
 }
 
 void pty_type(PtySession& session, const std::string& bytes)
@@ -437,7 +446,10 @@ void pty_type(PtySession& session, const std::string& bytes)
     write_all(session.master, bytes.data(), bytes.size());
 }
 
-int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
+namespace {
+
+// pty_wait_change without a word when it gives up.
+int next_change(PtySession& session, pid_t pid, int timeout_ms)
 {
     const auto match = std::find_if(session.pending.begin(), session.pending.end(),
                                     [&](const PtyReport& report) { return report.pid == pid; });
@@ -457,12 +469,34 @@ int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
     return -1;
 }
 
+// Says on standard error that a wait for `pid` to `what` gave up.
+void say_gave_up(const PtySession& session, pid_t pid, const char* what, Clock::time_point since)
+{
+    if (session.program <= 0)
+        std::fprintf(stderr, "pty: no program was started to %s\n", what);
+    else
+        std::fprintf(stderr, "pty: gave up after %d ms waiting for process %d to %s\n",
+                     elapsed_ms(since), static_cast<int>(pid), what);
+}
+
+}  // namespace
+
+int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
+{
+    const auto start = Clock::now();
+    const int status = next_change(session, pid, timeout_ms);
+    if (status == -1 && timeout_ms > 0) say_gave_up(session, pid, "stop or end", start);
+    return status;
+}
+
 int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms)
 {
     const auto start = Clock::now();
     for (;;) {
-        const int status = pty_wait_change(session, pid, timeout_ms - elapsed_ms(start));
-        if (status == -1 || !WIFSTOPPED(status)) return status;
+        const int status = next_change(session, pid, timeout_ms - elapsed_ms(start));
+        if (status != -1 && WIFSTOPPED(status)) continue;
+        if (status == -1) say_gave_up(session, pid, "end", start);
+        return status;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,21 +57,25 @@ struct PtySession {
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options = {});
 // Starts another copy of the program in the job's process group (as a script would).
 bool pty_start_second(PtySession& session);
-// Waits until the program has switched the terminal out of canonical mode; false at once when
-// it has ended (pty_all_ended).
+// Waits until `done` holds, reading the screen meanwhile. Gives up, saying on standard error
+// that it waited for `what`, after `timeout_ms`, once the terminal is closed, or once the
+// programs have ended with `done` still false (pty_all_ended).
+bool pty_wait_until(PtySession& session, const std::string& what,
+                    const std::function<bool()>& done, int timeout_ms = 5000);
+// Waits until the program has switched the terminal out of canonical mode.
 bool pty_wait_raw(PtySession& session, int timeout_ms = 5000);
-// Waits until `settings` is what the terminal has (false on time-out).
+// Waits until `settings` is what the terminal has.
 bool pty_wait_settings(PtySession& session, const termios& settings, int timeout_ms = 5000);
-// Waits until the screen ends with `text`; false at once when the programs have ended without
-// it (pty_all_ended).
+// Waits until the screen ends with `text`.
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms = 5000);
 // Reads what reached the screen, waiting up to `timeout_ms` for the first bytes.
 void pty_read_screen(PtySession& session, int timeout_ms);
 void pty_type(PtySession& session, const std::string& bytes);
-// Waits for the next stop or end of `pid`: its wait status, or -1 on time-out. Once its end has
-// been taken, that end again at once.
+// Waits for the next stop or end of `pid`: its wait status, or -1 on time-out (said on standard
+// error). Once its end has been taken, that end again at once.
 int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms = 5000);
-// Waits for `pid` to end, passing over stops: its wait status, or -1 on time-out.
+// Waits for `pid` to end, passing over stops: its wait status, or -1 on time-out (said on
+// standard error).
 int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms = 5000);
 // Waits for the program to end; its wait status lands in session.wait_status.
 bool pty_wait_exit(PtySession& session, int timeout_ms = 5000);
