@@ -45,7 +45,7 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     EXPECT_EQ(raw_input_faults(raw, session.initial), "");
     pty_type(session, "k");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'k');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'k');
     EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard)
         << "the key is not echoed; the keyboard flags pushed are popped";
     pty_end(session);
@@ -142,7 +142,7 @@ TEST(EndToEnd, ControlStringIsPassedOverAndTheWaitGoesOn)
             pty_type(session, "kls\r");
         }
         ASSERT_TRUE(pty_wait_exit(session));
-        EXPECT_EQ(exit_code(session.wait_status), 'k');
+        EXPECT_EQ(exit_code(pty_wait_status(session)), 'k');
         termios after;
         ASSERT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_terminal_settings(after, session.initial));
@@ -157,7 +157,7 @@ TEST(EndToEnd, KeyTypedBeforeTheProgramStartsIsTheKeyItReads)
     PtySession session;
     ASSERT_TRUE(pty_start(session, binary, options));
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'w');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'w');
     termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));
@@ -186,7 +186,7 @@ TEST(EndToEnd, RedirectedStandardOutputGetsTheTextWithCrLfAfterTheKey)
     EXPECT_EQ(read_file(output), "") << "the text waits in the stream's buffer";
     pty_type(session, "\r");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 13);
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 13);
     const std::string written = read_file(output);
     EXPECT_EQ(written.size(), 95u);
     EXPECT_EQ(written, with_crlf(usage_text));
@@ -268,7 +268,7 @@ TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
         EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
         kill(session.program, signal_number);
         EXPECT_TRUE(pty_wait_exit(session));
-        EXPECT_EQ(status_text(session.wait_status), ended_by(signal_number));
+        EXPECT_EQ(status_text(pty_wait_status(session)), ended_by(signal_number));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_EQ(settings_difference(after, session.initial), "");
@@ -289,7 +289,7 @@ TEST(EndToEnd, SignalIgnoredAtStartStaysIgnored)
     EXPECT_FALSE(pty_wait_exit(session, 200)) << "ended by an ignored signal";
     pty_type(session, "i");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'i');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'i');
     pty_end(session);
 }
 
@@ -302,7 +302,7 @@ TEST(EndToEnd, HangUpWithSigHupIgnoredEndsTheWaitAtOnce)
     ASSERT_TRUE(pty_wait_raw(session));
     pty_hang_up(session);
     ASSERT_TRUE(pty_wait_exit(session, 2000)) << "still waiting after the hang-up";
-    EXPECT_EQ(exit_code(session.wait_status), 255);
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 255);
     pty_end(session);
 }
 
@@ -327,7 +327,7 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     EXPECT_TRUE(pty_wait_screen(session, pop_keyboard + push_keyboard)) << "flags not pushed again";
     pty_type(session, "c");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'c');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'c');
     termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));

@@ -43,9 +43,9 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options)
     EXPECT_TRUE(pty_wait_exit(session)) << "still waiting after " << testing::PrintToString(keys);
     termios after{};
     run.settings_restored = pty_settings(session, after) && same_terminal_settings(after, session.initial);
-    run.wait_status = session.wait_status;
+    run.wait_status = pty_wait_status(session);
     run.screen = session.screen;
-    run.usage = session.usage;
+    if (!session.members.empty()) run.usage = session.members.front().usage;
     run.unread = pty_unread(session);
     return run;
 }

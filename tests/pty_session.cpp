@@ -253,6 +253,23 @@ void request(PtySession& session, JobCommand what)
     write_all(session.to_leader, &what, 1);
 }
 
+PtyMember* member(PtySession& session, pid_t pid)
+{
+    for (PtyMember& m : session.members)
+        if (m.pid == pid) return &m;
+    return nullptr;
+}
+
+// Keeps an end the leader reported in the job's member it is of.
+void keep_end(PtySession& session, const PtyReport& report)
+{
+    if (report.status == -1 || WIFSTOPPED(report.status)) return;
+    if (PtyMember* ended = member(session, report.pid)) {
+        ended->wait_status = report.status;
+        ended->usage = report.usage;
+    }
+}
+
 // Takes a report from the leader, waiting up to `timeout_ms`; keeps the programs' ends.
 bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
 {
@@ -266,7 +283,7 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
             if (pid == session.program) {
                 report.pid = pid;
                 report.status = status;
-                if (!WIFSTOPPED(status)) session.wait_status = status, session.usage = report.usage;
+                keep_end(session, report);
                 return true;
             }
             if (pid < 0 || elapsed_ms(start) >= timeout_ms) return false;
@@ -281,12 +298,7 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
         if (left == 0) return false;
     }
     if (!read_all(session.from_leader, &report, sizeof report)) return false;
-    if (report.pid == session.program && report.status != -1 && !WIFSTOPPED(report.status)) {
-        session.wait_status = report.status;
-        session.usage = report.usage;
-    }
-    if (report.pid == session.second && report.status != -1 && !WIFSTOPPED(report.status))
-        session.second_status = report.status;
+    keep_end(session, report);
     pty_read_screen(session, 0);
     return true;
 }
@@ -368,20 +380,23 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
         return fail(failed_step_text(failure[0], binary, options) + ": " + std::strerror(failure[1]));
     close(start_failures[0]);
     session.program = started.pid;
+    if (session.program > 0) session.members = {{session.program}};
     return session.program > 0;
 }
 
-bool pty_start_second(PtySession& session)
+pid_t pty_start_copy(PtySession& session)
 {
     request(session, JobCommand::start_copy);
     for (PtyReport report; next_report(session, report, 5000);) {
         if (report.status == -1) {
-            session.second = report.pid;
-            return report.pid > 0;
+            if (report.pid <= 0) return -1;
+            session.members.push_back({report.pid});
+            return report.pid;
         }
         session.pending.push_back(report);
     }
-    return false;
+    std::fprintf(stderr, "pty: gave up after 5000 ms waiting for a copy of the program to start\n");
+    return -1;
 }
 
 bool pty_settings(const PtySession& session, termios& settings)
@@ -459,8 +474,8 @@ int next_change(PtySession& session, pid_t pid, int timeout_ms)
         return status;
     }
     // An end already taken is the last change there will be.
-    if (pid == session.program && session.wait_status != -1) return session.wait_status;
-    if (pid == session.second && session.second_status != -1) return session.second_status;
+    if (const PtyMember* ended = member(session, pid); ended && ended->wait_status != -1)
+        return ended->wait_status;
     const auto start = Clock::now();
     for (PtyReport report; next_report(session, report, timeout_ms - elapsed_ms(start));) {
         if (report.pid == pid) return report.status;
@@ -505,17 +520,25 @@ bool pty_wait_exit(PtySession& session, int timeout_ms)
     return pty_wait_end(session, session.program, timeout_ms) != -1;
 }
 
+int pty_wait_status(const PtySession& session, pid_t pid)
+{
+    for (const PtyMember& m : session.members)
+        if (m.pid == (pid != 0 ? pid : session.program)) return m.wait_status;
+    return -1;
+}
+
 bool pty_ended(PtySession& session, pid_t pid)
 {
     PtyReport report;
     while (next_report(session, report, 0)) session.pending.push_back(report);
-    return (pid == session.program ? session.wait_status : session.second_status) != -1;
+    return pty_wait_status(session, pid) != -1;
 }
 
 bool pty_all_ended(PtySession& session, int grace_ms)
 {
-    if (!pty_ended(session, session.program)) return false;
-    if (session.second > 0 && !pty_ended(session, session.second)) return false;
+    if (session.members.empty()) return false;  // nothing started yet
+    for (const PtyMember& m : session.members)
+        if (!pty_ended(session, m.pid)) return false;
     if (session.ended_at == Clock::time_point{}) session.ended_at = Clock::now();
     return elapsed_ms(session.ended_at) >= grace_ms;
 }
@@ -548,8 +571,8 @@ void pty_hang_up(PtySession& session)
 
 void pty_end(PtySession& session)
 {
-    if (session.program > 0 && session.wait_status == -1) kill(session.program, SIGKILL);
-    if (session.second > 0 && session.second_status == -1) kill(session.second, SIGKILL);
+    for (const PtyMember& m : session.members)
+        if (m.wait_status == -1) kill(m.pid, SIGKILL);
     if (session.leader > 0) {
         if (session.to_leader >= 0) close(session.to_leader);
         session.to_leader = -1;

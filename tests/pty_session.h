@@ -38,25 +38,30 @@ struct PtyReport {
     rusage usage{};
 };
 
+// A program started in the job's process group.
+struct PtyMember {
+    pid_t pid = -1;
+    int wait_status = -1;  // once it has ended
+    rusage usage{};        // from wait4, once it has ended
+};
+
 struct PtySession {
     pid_t leader = -1;   // leads the terminal's session and waits for the program (or is it)
-    pid_t program = -1;  // the job, and its process group
-    pid_t second = -1;   // a second copy in the same process group, once started
+    pid_t program = -1;  // the job's first program, and its process group
+    std::vector<PtyMember> members;  // the job's programs: the first, then the copies started
     int master = -1;
     int from_leader = -1;  // reports of the programs' starts, stops and ends, then the unread input
     int to_leader = -1;
     termios initial{};     // the terminal's settings before the program started
     std::string screen;    // everything written to the terminal so far
-    int wait_status = -1;  // the program's, once it has ended
-    rusage usage{};        // the program's, from wait4
-    int second_status = -1;
     std::vector<PtyReport> pending;  // reports not asked for yet
     std::chrono::steady_clock::time_point ended_at{};  // when pty_all_ended saw all ended
 };
 
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options = {});
-// Starts another copy of the program in the job's process group (as a script would).
-bool pty_start_second(PtySession& session);
+// Starts another copy of the program in the job's process group (as a script would): its pid,
+// or -1.
+pid_t pty_start_copy(PtySession& session);
 // Waits until `done` holds, reading the screen meanwhile. Gives up, saying on standard error
 // that it waited for `what`, after `timeout_ms`, once the terminal is closed, or once the
 // programs have ended with `done` still false (pty_all_ended).
@@ -77,13 +82,14 @@ int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms = 5000);
 // Waits for `pid` to end, passing over stops: its wait status, or -1 on time-out (said on
 // standard error).
 int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms = 5000);
-// Waits for the program to end; its wait status lands in session.wait_status.
+// Waits for the program to end (pty_wait_status then tells how).
 bool pty_wait_exit(PtySession& session, int timeout_ms = 5000);
+// The wait status of the job's member `pid` (the program when 0) once it has ended, else -1.
+int pty_wait_status(const PtySession& session, pid_t pid = 0);
 // Whether the leader has reported `pid` ended (without waiting).
 bool pty_ended(PtySession& session, pid_t pid);
-// Whether the program, and its second copy once started, have ended (without waiting), and
-// what they wrote has had `grace_ms` to reach the screen: a wait for the terminal to change
-// can give up then.
+// Whether every program of the job has ended (without waiting), and what they wrote has had
+// `grace_ms` to reach the screen: a wait for the terminal to change can give up then.
 bool pty_all_ended(PtySession& session, int grace_ms = 100);
 // What the session leader is asked to do, one byte each: start the job, start a copy in it,
 // the user's fg, bg and kill at the shell (SIGTERM, then SIGCONT for a stopped job, as bash's

@@ -65,11 +65,11 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
             pty_end(session);
             continue;
         }
-        if (c.sighup_ignored || WIFEXITED(session.wait_status))
-            EXPECT_EQ(exit_code(session.wait_status), 255);
+        if (c.sighup_ignored || WIFEXITED(pty_wait_status(session)))
+            EXPECT_EQ(exit_code(pty_wait_status(session)), 255);
         else
-            EXPECT_EQ(WTERMSIG(session.wait_status), SIGHUP);
-        EXPECT_LT(cpu_us(session.usage) - before, cpu_after_hang_up_us) << "CPU after the hang-up";
+            EXPECT_EQ(WTERMSIG(pty_wait_status(session)), SIGHUP);
+        EXPECT_LT(cpu_us(session.members.front().usage) - before, cpu_after_hang_up_us) << "CPU after the hang-up";
         pty_end(session);
     }
 }
@@ -86,7 +86,7 @@ long private_rss_after(const std::string& typed, int& code, std::string& unread)
     const long memory = private_rss_kib(session.program);
     pty_type(session, "k");
     EXPECT_TRUE(pty_wait_exit(session, 10000));
-    code = exit_code(session.wait_status);
+    code = exit_code(pty_wait_status(session));
     unread = pty_unread(session);
     return memory;
 }
@@ -130,7 +130,7 @@ TEST(TerminalFaults, SequenceDribblingInByteByByteIsStillOneKey)
             last = now;
         }
         ASSERT_TRUE(pty_wait_exit(session));
-        const int code = exit_code(session.wait_status);
+        const int code = exit_code(pty_wait_status(session));
         const std::string unread = pty_unread(session);
         if (longest >= std::chrono::milliseconds(esc_wait_ms - 5)) continue;
         EXPECT_EQ(code, 224);
@@ -173,7 +173,7 @@ TEST(TerminalFaults, SequenceThatNeverCompletesGivesWayToTheKeysAfterIt)
             pty_type(session, c.pieces[i]);
         }
         EXPECT_TRUE(pty_wait_exit(session, 2000)) << "still waiting";
-        EXPECT_EQ(status_text(session.wait_status), exited_with(c.code));
+        EXPECT_EQ(status_text(pty_wait_status(session)), exited_with(c.code));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_terminal_settings(after, session.initial));

@@ -520,7 +520,8 @@ TEST(TerminalSession, SecondCopyStartedWhileTheFirstWaitsLeavesNothingRaw)
         SCOPED_TRACE(c.name);
         PtySession session;
         if (!start_waiting(session)) continue;
-        if (!pty_start_second(session)) {
+        const pid_t second = pty_start_copy(session);
+        if (second <= 0) {
             ADD_FAILURE() << "could not start the second copy";
             pty_end(session);
             continue;
@@ -532,8 +533,8 @@ TEST(TerminalSession, SecondCopyStartedWhileTheFirstWaitsLeavesNothingRaw)
                                   << raw_input_faults(now, session.initial)
                                   << occurrences(session.screen, push_keyboard) << " pushes, "
                                   << occurrences(session.screen, pop_keyboard) << " pops";
-        const pid_t ends = c.first_ends_first ? session.program : session.second;
-        const pid_t stays = c.first_ends_first ? session.second : session.program;
+        const pid_t ends = c.first_ends_first ? session.program : second;
+        const pid_t stays = c.first_ends_first ? second : session.program;
         kill(ends, SIGTERM);
         EXPECT_EQ(status_text(pty_wait_end(session, ends)), ended_by(SIGTERM));
         if (!c.first_ends_first) {
@@ -645,7 +646,7 @@ TEST(TerminalSession, LoneEscEndsPromptlyUnderASigcontEvery10ms)
         kill(session.program, SIGCONT);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(status_text(session.wait_status), exited_with(27)) << "after 1 s of SIGCONTs";
+    EXPECT_EQ(status_text(pty_wait_status(session)), exited_with(27)) << "after 1 s of SIGCONTs";
     if (pty_wait_exit(session, 100)) {
         EXPECT_TRUE(nothing_left_behind(session));
     }
@@ -736,7 +737,7 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
             if (raw) raw_for = took;
             slowest = std::max(slowest, took);
             if (took >= way_out_bound) ++misses;
-            EXPECT_EQ(status_text(session.wait_status),
+            EXPECT_EQ(status_text(pty_wait_status(session)),
                       by_signal ? ended_by(SIGTERM) : exited_with('k'));
             EXPECT_GE(raw_for, stalled_write - std::chrono::milliseconds(5))
                 << "the input was set back " << ms(raw_for)
