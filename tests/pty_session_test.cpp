@@ -11,6 +11,7 @@
 
 #include "program_runs.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "program_runs.h"
 #include "proc_status.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 

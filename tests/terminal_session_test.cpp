@@ -19,6 +19,7 @@
 #include "proc_status.h"
 #include "program_runs.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 
