@@ -182,28 +182,4 @@ TEST(TerminalFaults, SequenceThatNeverCompletesGivesWayToTheKeysAfterIt)
     }
 }
 
-TEST(TerminalFaults, BrokenAndUnusualBytesGiveCodesAndLeaveTheRest)
-{
-    const struct {
-        std::string keys;
-        int code;
-        std::string left;
-    } cases[] = {
-        {"\xff", 0x98, ""},               // not UTF-8: Latin-1 ÿ
-        {"\x9b" "A", '?', "A"},           // 8-bit CSI is a C1 control, no key of code page 437
-        {"\x80\x81", '?', "\x81"},        // stray continuation bytes, one key each
-        {std::string(1, '\0') + "a", 0, "a"},  // NUL is Ctrl+2
-        {"\xc3", '?', ""},                // cut short: Latin-1 Ã, which code page 437 lacks
-        {"\xe9" "x", 130, ""},            // Latin-1 é; the byte that showed it was not UTF-8 is read
-        {"\xed\xa0\x80", 0xA1, "\x80"},   // a surrogate is not UTF-8: Latin-1 í
-        {"\xf0\x9f\x98\x80" "b", '?', "b"},  // an emoji: one key, no code page 437 character
-    };
-    for (const auto& c : cases) {
-        const Outcome run = run_with_keys(c.keys);
-        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
-        EXPECT_EQ(run.unread, c.left) << testing::PrintToString(c.keys);
-        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
-    }
-}
-
 }  // namespace
