@@ -331,6 +331,10 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
         *fd = above_standard_streams(*fd);
     const pid_t leader = pty_fork(session.master);
     if (leader < 0) return false;
+    if (leader > 0 && !set_nonblocking(session.master)) {
+        // A master that blocks would hang pty_type on a terminal nobody reads.
+        std::fprintf(stderr, "pty_start: could not make the terminal's master side non-blocking\n");
+    }
     if (leader == 0) {
         close(report[0]);
         close(requests[1]);
@@ -456,9 +460,28 @@ bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_m
     }, timeout_ms);
 }
 
-void pty_type(PtySession& session, const std::string& bytes)
+bool pty_type(PtySession& session, const std::string& bytes, int timeout_ms)
 {
-    write_all(session.master, bytes.data(), bytes.size());
+    const auto start = Clock::now();
+    std::size_t typed = 0;
+    while (typed < bytes.size() && session.master >= 0) {
+        const ssize_t n = write(session.master, bytes.data() + typed, bytes.size() - typed);
+        if (n > 0) {
+            typed += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (elapsed_ms(start) >= timeout_ms) break;
+        // The terminal's input is full: what the program echoes meanwhile is read, so that
+        // neither side waits for the other.
+        pty_read_screen(session, 0);
+        pollfd entry{session.master, POLLOUT, 0};
+        poll(&entry, 1, 10);
+    }
+    if (typed == bytes.size()) return true;
+    std::fprintf(stderr, "pty: gave up after %d ms typing %zu bytes: the terminal took %zu\n",
+                 elapsed_ms(start), bytes.size(), typed);
+    return false;
 }
 
 namespace {

@@ -75,7 +75,9 @@ bool pty_wait_settings(PtySession& session, const termios& settings, int timeout
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms = 5000);
 // Reads what reached the screen, waiting up to `timeout_ms` for the first bytes.
 void pty_read_screen(PtySession& session, int timeout_ms);
-void pty_type(PtySession& session, const std::string& bytes);
+// Types `bytes`, reading the screen while the terminal has no room for them. Gives up, saying
+// so on standard error, when they are not all taken within `timeout_ms` (nothing reads them).
+bool pty_type(PtySession& session, const std::string& bytes, int timeout_ms = 5000);
 // Waits for the next stop or end of `pid`: its wait status, or -1 on time-out (said on standard
 // error). Once its end has been taken, that end again at once.
 int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms = 5000);

@@ -75,18 +75,30 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
     }
 }
 
-// The waiting program's own memory after `typed` has reached it; then a key ends it.
+// How long the program may take to read the flood: it reads a MiB in about 2 s here.
+constexpr int flood_read_bound_ms = 20000;
+
+// The waiting program's own memory after `typed` has reached it; then a key ends it. -1, the
+// failure said, when the program was not waiting or did not read `typed` in time.
 long private_rss_after(const std::string& typed, int& code, std::string& unread)
 {
     PtySession session;
-    EXPECT_TRUE(pty_start(session, binary));
-    EXPECT_TRUE(pty_wait_raw(session));
-    pty_type(session, typed);
+    if (!pty_start(session, binary) || !pty_wait_raw(session)) {
+        ADD_FAILURE() << "the program did not wait for a key";
+        pty_end(session);
+        return -1;
+    }
+    if (!pty_type(session, typed, flood_read_bound_ms)) {
+        ADD_FAILURE() << "the program did not read " << typed.size() << " bytes within "
+                      << flood_read_bound_ms << " ms";
+        pty_end(session);
+        return -1;
+    }
     // The last few KiB still on their way through the decoder.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long memory = private_rss_kib(session.program);
     pty_type(session, "k");
-    EXPECT_TRUE(pty_wait_exit(session, 10000));
+    EXPECT_TRUE(pty_wait_exit(session, 10000)) << "still waiting after the key";
     code = exit_code(pty_wait_status(session));
     unread = pty_unread(session);
     return memory;
@@ -104,10 +116,10 @@ TEST(TerminalFaults, FloodOfReportsBeforeARealKeyKeepsMemoryFlat)
     std::string unread;
     // The same reports once, so that both runs have been through the same code.
     const long once = private_rss_after(reports, code, unread);
+    ASSERT_GT(once, 0);
     const long flooded = private_rss_after(flood, code, unread);
     EXPECT_EQ(code, 'k');
     EXPECT_EQ(unread, "");
-    ASSERT_GT(once, 0);
     EXPECT_LE(flooded, once + 64) << "own memory in KiB grew with " << flood.size() << " bytes of reports";
 }
 
