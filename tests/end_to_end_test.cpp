@@ -7,16 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "program_runs.h"
-#include "proc_status.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 
@@ -45,29 +46,92 @@ TEST(EndToEnd, ShowsTheUsageTextBeforeWaiting)
     EXPECT_EQ(raw_input_faults(raw, session.initial), "");
     pty_type(session, "k");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'k');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'k');
     EXPECT_EQ(without_cr(session.screen), usage_text + push_keyboard + pop_keyboard)
         << "the key is not echoed; the keyboard flags pushed are popped";
     pty_end(session);
 }
 
-TEST(EndToEnd, ExitsWithTheKeysCodeAndRestoresTheTerminal)
+// A row of typed_keys.txt.
+struct TypedCase {
+    int line;
+    std::string typed;
+    int code;
+    std::string left;
+};
+
+// The bytes a field of typed_keys.txt spells; false when it is no such field.
+bool spelled_bytes(const std::string& field, std::string& bytes)
 {
-    const struct {
-        std::string keys;
-        int code;
-    } cases[] = {
-        {"a", 'a'},         {"A", 'A'},          {"\r", 13},         {"\x1b", 27},
-        {"\x03", 3},        {"\x1a", 26},        {"\x1c", 28},       {"\x11", 17},
-        {"\x7f", 8},        {"\x1bOP", 0},       {"\x1b[15;5~", 0},  {"\x1b[24~", 224},
-        {"\x1b[A", 224},    {"\x1b[1;3A", 0},    {"\x1bq", 'q'},     {"\xc3\xa9", 130},
-        {"\xce\xb1", 224},  {std::string(1, '\0'), 0},
-    };
-    for (const auto& c : cases) {
-        const Outcome run = run_with_keys(c.keys);
-        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
-        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
-        EXPECT_EQ(run.unread, "") << testing::PrintToString(c.keys);
+    bytes.clear();
+    if (field == "-") return true;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+        if (field[at] != '\\') {
+            bytes += field[at];
+            continue;
+        }
+        const char escape = ++at < field.size() ? field[at] : 0;
+        if (escape == 'e' || escape == 'r' || escape == '\\') {
+            bytes += escape == 'e' ? '\x1b' : escape == 'r' ? '\r' : '\\';
+        } else if (escape == 'x' && at + 2 < field.size() && std::isxdigit(field[at + 1]) &&
+                   std::isxdigit(field[at + 2])) {
+            bytes += static_cast<char>(std::stoi(field.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A code of typed_keys.txt: a number or a character in quotes; false when it is neither.
+bool code_of(const std::string& field, int& code)
+{
+    if (field.size() == 3 && field[0] == '\'' && field[2] == '\'') {
+        code = static_cast<unsigned char>(field[1]);
+        return true;
+    }
+    char* end = nullptr;
+    code = static_cast<int>(std::strtol(field.c_str(), &end, 0));
+    return !field.empty() && *end == 0;
+}
+
+std::vector<TypedCase> read_typed_cases(std::vector<std::string>& bad_lines)
+{
+    std::vector<TypedCase> cases;
+    std::ifstream file(TYPED_KEYS_FILE);
+    if (!file) bad_lines.push_back("cannot open " TYPED_KEYS_FILE);
+    int number = 0;
+    for (std::string text; std::getline(file, text);) {
+        ++number;
+        std::istringstream line(text);
+        std::string typed, code, left;
+        if (!(line >> typed) || typed[0] == '#') continue;
+        TypedCase row{number, "", 0, ""};
+        if (!(line >> code >> left) || !spelled_bytes(typed, row.typed) || row.typed.empty() ||
+            !code_of(code, row.code) || !spelled_bytes(left, row.left))
+            bad_lines.push_back(std::to_string(number) + ": " + text);
+        else
+            cases.push_back(row);
+    }
+    return cases;
+}
+
+// Each row of typed_keys.txt, typed while the program waits: its code, what it leaves unread,
+// and the terminal's settings as found.
+TEST(EndToEnd, TypedKeysGiveTheirCodeAndLeaveTheRestUnread)
+{
+    std::vector<std::string> bad_lines;
+    const std::vector<TypedCase> cases = read_typed_cases(bad_lines);
+    EXPECT_EQ(bad_lines, std::vector<std::string>{}) << "lines of " TYPED_KEYS_FILE " that are no case";
+    ASSERT_FALSE(cases.empty()) << "no cases in " TYPED_KEYS_FILE;
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE("typed_keys.txt line " + std::to_string(c.line) + ": " +
+                     testing::PrintToString(c.typed));
+        const Outcome run = run_with_keys(c.typed);
+        EXPECT_EQ(exit_code(run.wait_status), c.code);
+        EXPECT_EQ(run.unread, c.left);
+        EXPECT_TRUE(run.settings_restored);
     }
 }
 
@@ -80,36 +144,6 @@ TEST(EndToEnd, ArgumentsChangeNothing)
         const Outcome run = run_with_keys("z", options);
         EXPECT_EQ(exit_code(run.wait_status), 'z');
         EXPECT_EQ(without_cr(run.screen), usage_text + push_keyboard + pop_keyboard);
-    }
-}
-
-TEST(EndToEnd, ReadsOneKeyAndLeavesTheRestUnread)
-{
-    const struct {
-        std::string keys;
-        int code;
-        std::string left;
-    } cases[] = {
-        {"ab", 'a', "b"},
-        {"\x1b[Ax", 224, "x"},
-        {"\x1b[1;5Cyz", 224, "yz"},
-        {"\x1b[E" "q", 'q', ""},         // keypad 5 gives no code: the wait goes on
-        {"\x1b\x1cq", 'q', ""},          // Ctrl+Alt+backslash gives no code either
-        {"\x1b[I\x1b[Ow", 'w', ""},      // focus reports are no keys
-        {"\x1b[<0;3;4M\x1b[<0;3;4mv", 'v', ""},  // nor mouse reports
-        {"\x1b\x1bxyz", 'x', "yz"},        // ESC ESC takes the key after it with Alt
-        {"\x1b\x1b\x1bq", 27, "q"},        // the third ESC, read to tell, is lost
-        // terminal replies in one burst, then a key: passed over whole
-        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\" "qls\r", 'q', "ls\r"},
-        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x07" "qls", 'q', "ls"},
-        {"\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\" "ab", 'a', "b"},
-        {"\x9d" "11;rgb:0/0/0\x9c\x90" "1$r0m\x9c" "cd", 'c', "d"},
-    };
-    for (const auto& c : cases) {
-        const Outcome run = run_with_keys(c.keys);
-        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
-        EXPECT_EQ(run.unread, c.left) << testing::PrintToString(c.keys);
-        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
     }
 }
 
@@ -142,7 +176,7 @@ TEST(EndToEnd, ControlStringIsPassedOverAndTheWaitGoesOn)
             pty_type(session, "kls\r");
         }
         ASSERT_TRUE(pty_wait_exit(session));
-        EXPECT_EQ(exit_code(session.wait_status), 'k');
+        EXPECT_EQ(exit_code(pty_wait_status(session)), 'k');
         termios after;
         ASSERT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_terminal_settings(after, session.initial));
@@ -157,7 +191,7 @@ TEST(EndToEnd, KeyTypedBeforeTheProgramStartsIsTheKeyItReads)
     PtySession session;
     ASSERT_TRUE(pty_start(session, binary, options));
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'w');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'w');
     termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));
@@ -186,7 +220,7 @@ TEST(EndToEnd, RedirectedStandardOutputGetsTheTextWithCrLfAfterTheKey)
     EXPECT_EQ(read_file(output), "") << "the text waits in the stream's buffer";
     pty_type(session, "\r");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 13);
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 13);
     const std::string written = read_file(output);
     EXPECT_EQ(written.size(), 95u);
     EXPECT_EQ(written, with_crlf(usage_text));
@@ -268,7 +302,7 @@ TEST(EndToEnd, EndingSignalsRestoreTheTerminalAndEndTheProgramByThatSignal)
         EXPECT_TRUE(pty_wait_screen(session, push_keyboard));
         kill(session.program, signal_number);
         EXPECT_TRUE(pty_wait_exit(session));
-        EXPECT_EQ(status_text(session.wait_status), ended_by(signal_number));
+        EXPECT_EQ(status_text(pty_wait_status(session)), ended_by(signal_number));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_EQ(settings_difference(after, session.initial), "");
@@ -289,7 +323,7 @@ TEST(EndToEnd, SignalIgnoredAtStartStaysIgnored)
     EXPECT_FALSE(pty_wait_exit(session, 200)) << "ended by an ignored signal";
     pty_type(session, "i");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'i');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'i');
     pty_end(session);
 }
 
@@ -302,7 +336,7 @@ TEST(EndToEnd, HangUpWithSigHupIgnoredEndsTheWaitAtOnce)
     ASSERT_TRUE(pty_wait_raw(session));
     pty_hang_up(session);
     ASSERT_TRUE(pty_wait_exit(session, 2000)) << "still waiting after the hang-up";
-    EXPECT_EQ(exit_code(session.wait_status), 255);
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 255);
     pty_end(session);
 }
 
@@ -318,49 +352,20 @@ TEST(EndToEnd, StopRestoresTheTerminalAndContinueMakesItRawAgain)
     kill(session.program, SIGTSTP);
     EXPECT_TRUE(pty_wait_settings(session, session.initial)) << "not restored on stop";
     EXPECT_TRUE(pty_wait_screen(session, push_keyboard + pop_keyboard)) << "flags not popped on stop";
-    for (int i = 0; i < 500 && process_state(session.program) != 'T'; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(process_state(session.program), 'T');
+    EXPECT_TRUE(shows_stopped(session.program, 1000));
 
     kill(session.program, SIGCONT);
     EXPECT_TRUE(pty_wait_settings(session, raw)) << "not raw again after continuing";
     EXPECT_TRUE(pty_wait_screen(session, pop_keyboard + push_keyboard)) << "flags not pushed again";
     pty_type(session, "c");
     ASSERT_TRUE(pty_wait_exit(session));
-    EXPECT_EQ(exit_code(session.wait_status), 'c');
+    EXPECT_EQ(exit_code(pty_wait_status(session)), 'c');
     termios after{};
     ASSERT_TRUE(pty_settings(session, after));
     EXPECT_TRUE(same_terminal_settings(after, session.initial));
     EXPECT_EQ(without_cr(session.screen),
               usage_text + push_keyboard + pop_keyboard + push_keyboard + pop_keyboard);
     pty_end(session);
-}
-
-TEST(EndToEnd, KittyKeyboardReportsGiveTheWindowsCodes)
-{
-    const struct {
-        std::string keys;
-        int code;
-    } cases[] = {
-        {"[57419u", 0},                           // keypad 8, Num Lock off
-        {"[57419;2u" "x", 'x'},                   // Shift+keypad 8: no code, wait goes on
-        {"[57441;2u[97:65;2u", 'A'},          // Shift alone, then Shift+a
-        {"[57442;5u[57443;3u[57358;65u[57360;129u" "y", 'y'},  // Ctrl, Alt, locks
-        {"[49;5u" "z", 'z'},                      // Ctrl+1: no code
-        {"[50;5u", 0},                            // Ctrl+2
-        {"[13;5u", 10},                           // Ctrl+Enter
-        {"[99;5u", 3},                            // Ctrl+c
-        {"[27u", 27},                             // Esc
-        {"[57376u" "w", 'w'},                     // F13 has no scan code: no key
-        {"\x1b[97;1:3u" "v", 'v'},                    // a release is no key press
-        {"\x1b[1;1:3A\x1b[27;1:3u" "u", 'u'},         // nor the release of Up or Esc
-    };
-    for (const auto& c : cases) {
-        const Outcome run = run_with_keys(c.keys);
-        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
-        EXPECT_EQ(run.unread, "") << testing::PrintToString(c.keys);
-        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
-    }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include "proc_status.h"
 
 const std::string binary =
     std::getenv("PLOVARK_UNDER_TEST") ? std::getenv("PLOVARK_UNDER_TEST") : PLOVARK_BINARY;
@@ -40,9 +43,9 @@ Outcome run_with_keys(const std::string& keys, const PtyOptions& options)
     EXPECT_TRUE(pty_wait_exit(session)) << "still waiting after " << testing::PrintToString(keys);
     termios after{};
     run.settings_restored = pty_settings(session, after) && same_terminal_settings(after, session.initial);
-    run.wait_status = session.wait_status;
+    run.wait_status = pty_wait_status(session);
     run.screen = session.screen;
-    run.usage = session.usage;
+    if (!session.members.empty()) run.usage = session.members.front().usage;
     run.unread = pty_unread(session);
     return run;
 }
@@ -106,108 +109,17 @@ std::string status_text(int wait_status)
     return ended_by(WTERMSIG(wait_status));
 }
 
-int occurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-namespace {
-
-struct Flag {
-    const char* name;
-    tcflag_t termios::*word;
-    tcflag_t bit;
-};
-
-// What raw input must have off, whatever the terminal was set to before.
-const Flag raw_off[] = {
-    {"ICANON", &termios::c_lflag, ICANON}, {"ECHO", &termios::c_lflag, ECHO},
-    {"ISIG", &termios::c_lflag, ISIG},     {"IEXTEN", &termios::c_lflag, IEXTEN},
-    {"IXON", &termios::c_iflag, IXON},     {"ICRNL", &termios::c_iflag, ICRNL},
-    {"INLCR", &termios::c_iflag, INLCR},   {"IGNCR", &termios::c_iflag, IGNCR},
-    {"ISTRIP", &termios::c_iflag, ISTRIP}, {"PARMRK", &termios::c_iflag, PARMRK},
-};
-
-std::string hex(unsigned long value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%#lx", value);
-    return text;
-}
-
-}  // namespace
-
-std::string raw_input_faults(const termios& now, const termios& found)
-{
-    std::string faults;
-    for (const Flag& flag : raw_off)
-        if (now.*flag.word & flag.bit) faults += std::string(flag.name) + " on; ";
-    if (now.c_cc[VMIN] != 1) faults += "VMIN " + std::to_string(now.c_cc[VMIN]) + "; ";
-    if (now.c_cc[VTIME] != 0) faults += "VTIME " + std::to_string(now.c_cc[VTIME]) + "; ";
-    if (now.c_oflag != found.c_oflag) faults += "output flags changed; ";
-    return faults;
-}
-
-std::string settings_difference(const termios& now, const termios& found)
-{
-    std::string difference;
-    const struct {
-        const char* name;
-        tcflag_t termios::*word;
-    } words[] = {{"c_iflag", &termios::c_iflag}, {"c_oflag", &termios::c_oflag},
-                 {"c_cflag", &termios::c_cflag}, {"c_lflag", &termios::c_lflag}};
-    for (const auto& word : words)
-        if (now.*word.word != found.*word.word)
-            difference += std::string(word.name) + " " + hex(now.*word.word) + " (was " +
-                          hex(found.*word.word) + "); ";
-    for (std::size_t i = 0; i < NCCS; ++i)
-        if (now.c_cc[i] != found.c_cc[i])
-            difference += "c_cc[" + std::to_string(i) + "] " + std::to_string(now.c_cc[i]) +
-                          " (was " + std::to_string(found.c_cc[i]) + "); ";
-    if (difference.empty() && !same_terminal_settings(now, found)) difference = "speeds changed; ";
-    return difference;
-}
-
-bool pty_wait_waiting(PtySession& session, int depth, int timeout_ms)
+testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        pty_read_screen(session, 1);
-        termios now{};
-        if (!pty_settings(session, now)) return false;  // no terminal: nothing to wait for
-        const int pushed = occurrences(session.screen, push_keyboard) -
-                           occurrences(session.screen, pop_keyboard);
-        if (raw_input_faults(now, session.initial).empty() && pushed >= depth) return true;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms) ||
-            pty_all_ended(session))
-            return false;
-    }
-}
-
-std::string left_behind(PtySession& session)
-{
-    pty_read_screen(session, 0);
-    std::string left;
-    termios now{};
-    if (!pty_settings(session, now)) return "no terminal settings to read";
-    left += settings_difference(now, session.initial);
-    const int pushes = occurrences(session.screen, push_keyboard);
-    const int pops = occurrences(session.screen, pop_keyboard);
-    if (pushes != pops)
-        left += std::to_string(pushes) + " keyboard pushes but " + std::to_string(pops) + " pops; ";
-    // A pop before its push takes away flags that the terminal's other users pushed.
-    int depth = 0;
-    for (std::size_t at = 0; at < session.screen.size(); ++at) {
-        if (session.screen.compare(at, push_keyboard.size(), push_keyboard) == 0) ++depth;
-        if (session.screen.compare(at, pop_keyboard.size(), pop_keyboard) == 0 && --depth < 0) {
-            left += "a keyboard pop with no push before it; ";
-            break;
-        }
-    }
-    return left;
+    char state = 0;
+    while ((state = process_state(pid)) != 'T' &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (state == 'T') return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "gave up after " << timeout_ms << " ms waiting for process "
+                                       << pid << " to show stopped; its state: "
+                                       << (state != 0 ? std::string(1, state) : "unknown");
 }
 
 void spin_for(std::chrono::microseconds gap)

@@ -1,5 +1,8 @@
-// What the end-to-end tests share: the program under test, its text, and a run with keys.
+// Runs of the program for the end-to-end tests: the program under test, a run with keys, its
+// wait status in words, the signals it is sent and the stops it is seen in.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -10,11 +13,6 @@
 
 // The program built beside these tests, or the one PLOVARK_UNDER_TEST names (an installed copy).
 extern const std::string binary;
-
-// What the program asks of the terminal while it waits (modifyOtherKeys, then the kitty keyboard
-// protocol), and how it takes that back.
-inline const std::string push_keyboard = "\x1b[>4;2m\x1b[>5u";
-inline const std::string pop_keyboard = "\x1b[<u\x1b[>4m";
 
 std::string with_crlf(const std::string& text);
 std::string without_cr(const std::string& text);
@@ -47,19 +45,8 @@ std::string exited_with(int code);
 std::string ended_by(int signal_number);
 std::string stopped_by(int signal_number);
 
-int occurrences(const std::string& text, const std::string& part);
-
-// What keeps `now` from being the raw input the program waits in, made from `found`; "" if none.
-std::string raw_input_faults(const termios& now, const termios& found);
-// What differs between two terminal settings; "" if nothing.
-std::string settings_difference(const termios& now, const termios& found);
-
-// Waits until the program waits for a key: raw input in force and the keyboard flags pushed
-// `depth` times more than popped. False at once when the program has ended (pty_all_ended).
-bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000);
-// What the program has left changed: the settings that differ from the ones found, pushes not
-// matched by pops, a pop before its push; "" when the terminal is as found.
-std::string left_behind(PtySession& session);
+// Waits until `pid` shows stopped (state T), as a user waits to see a job stopped.
+testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms = 5000);
 
 // Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. On Linux
 // none: the program leaves the stop pending for the kernel to take. Elsewhere it catches the

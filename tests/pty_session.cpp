@@ -178,7 +178,7 @@ int watch_children()
 [[noreturn]] void lead_session(const std::string& binary, const PtyOptions& options, int report,
                                int requests, int start_failures)
 {
-    char request = 0;
+    JobCommand request{};
     if (!read_all(requests, &request, 1)) _exit(120);
     if (options.session_leader) {
         // In the background of its own session: another group takes the terminal, and the
@@ -224,21 +224,23 @@ int watch_children()
         if (entries[0].revents & (POLLIN | POLLHUP)) {
             if (!read_all(requests, &request, 1)) _exit(0);
             switch (request) {
-            case 's':
+            case JobCommand::start:
+                break;
+            case JobCommand::start_copy:
                 send_report(report, start_job(binary, options, job, -1), -1);
                 break;
-            case 'f':
+            case JobCommand::fg:
                 tcsetpgrp(STDIN_FILENO, job);
                 kill(-job, SIGCONT);
                 break;
-            case 'b':
+            case JobCommand::bg:
                 kill(-job, SIGCONT);
                 break;
-            case 'k':
+            case JobCommand::kill:
                 kill(-job, SIGTERM);
                 kill(-job, SIGCONT);
                 break;
-            case 'd':
+            case JobCommand::send_unread:
                 report_unread(report);
                 _exit(0);
             }
@@ -246,9 +248,26 @@ int watch_children()
     }
 }
 
-void request(PtySession& session, char what)
+void request(PtySession& session, JobCommand what)
 {
     write_all(session.to_leader, &what, 1);
+}
+
+PtyMember* member(PtySession& session, pid_t pid)
+{
+    for (PtyMember& m : session.members)
+        if (m.pid == pid) return &m;
+    return nullptr;
+}
+
+// Keeps an end the leader reported in the job's member it is of.
+void keep_end(PtySession& session, const PtyReport& report)
+{
+    if (report.status == -1 || WIFSTOPPED(report.status)) return;
+    if (PtyMember* ended = member(session, report.pid)) {
+        ended->wait_status = report.status;
+        ended->usage = report.usage;
+    }
 }
 
 // Takes a report from the leader, waiting up to `timeout_ms`; keeps the programs' ends.
@@ -264,7 +283,7 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
             if (pid == session.program) {
                 report.pid = pid;
                 report.status = status;
-                if (!WIFSTOPPED(status)) session.wait_status = status, session.usage = report.usage;
+                keep_end(session, report);
                 return true;
             }
             if (pid < 0 || elapsed_ms(start) >= timeout_ms) return false;
@@ -279,12 +298,7 @@ bool next_report(PtySession& session, PtyReport& report, int timeout_ms)
         if (left == 0) return false;
     }
     if (!read_all(session.from_leader, &report, sizeof report)) return false;
-    if (report.pid == session.program && report.status != -1 && !WIFSTOPPED(report.status)) {
-        session.wait_status = report.status;
-        session.usage = report.usage;
-    }
-    if (report.pid == session.second && report.status != -1 && !WIFSTOPPED(report.status))
-        session.second_status = report.status;
+    keep_end(session, report);
     pty_read_screen(session, 0);
     return true;
 }
@@ -317,6 +331,10 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
         *fd = above_standard_streams(*fd);
     const pid_t leader = pty_fork(session.master);
     if (leader < 0) return false;
+    if (leader > 0 && !set_nonblocking(session.master)) {
+        // A master that blocks would hang pty_type on a terminal nobody reads.
+        std::fprintf(stderr, "pty_start: could not make the terminal's master side non-blocking\n");
+    }
     if (leader == 0) {
         close(report[0]);
         close(requests[1]);
@@ -346,12 +364,11 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
 
     if (!options.typed_before_start.empty()) {
         pty_type(session, options.typed_before_start);
-        const auto start = Clock::now();
-        while (session.screen.find(options.typed_before_start) == std::string::npos &&
-               elapsed_ms(start) < 5000)
-            pty_read_screen(session, 10);
+        pty_wait_until(session, "the keys typed before the start to be echoed", [&] {
+            return session.screen.find(options.typed_before_start) != std::string::npos;
+        });
     }
-    request(session, 'g');
+    request(session, JobCommand::start);
     PtyReport started;
     if (!read_all(session.from_leader, &started, sizeof started))
         return fail("the session leader ended before starting " + binary);
@@ -367,20 +384,23 @@ bool pty_start(PtySession& session, const std::string& binary, const PtyOptions&
         return fail(failed_step_text(failure[0], binary, options) + ": " + std::strerror(failure[1]));
     close(start_failures[0]);
     session.program = started.pid;
+    if (session.program > 0) session.members = {{session.program}};
     return session.program > 0;
 }
 
-bool pty_start_second(PtySession& session)
+pid_t pty_start_copy(PtySession& session)
 {
-    request(session, 's');
+    request(session, JobCommand::start_copy);
     for (PtyReport report; next_report(session, report, 5000);) {
         if (report.status == -1) {
-            session.second = report.pid;
-            return report.pid > 0;
+            if (report.pid <= 0) return -1;
+            session.members.push_back({report.pid});
+            return report.pid;
         }
         session.pending.push_back(report);
     }
-    return false;
+    std::fprintf(stderr, "pty: gave up after 5000 ms waiting for a copy of the program to start\n");
+    return -1;
 }
 
 bool pty_settings(const PtySession& session, termios& settings)
@@ -388,54 +408,86 @@ bool pty_settings(const PtySession& session, termios& settings)
     return tcgetattr(session.master, &settings) == 0;
 }
 
-bool pty_wait_raw(PtySession& session, int timeout_ms)
+bool pty_wait_until(PtySession& session, const std::string& what,
+                    const std::function<bool()>& done, int timeout_ms)
 {
     const auto start = Clock::now();
-    termios settings{};
     for (;;) {
-        if (!pty_settings(session, settings)) return false;  // no terminal: nothing to wait for
-        if (!(settings.c_lflag & ICANON)) break;
-        if (elapsed_ms(start) > timeout_ms || pty_all_ended(session)) return false;
+        pty_read_screen(session, 0);
+        if (done()) return true;
+        // Once the terminal is closed, or the programs have ended and what they wrote has
+        // reached it, neither the screen nor the settings can change any more.
+        const char* why = session.master < 0                ? "the terminal is closed"
+                          : pty_all_ended(session)          ? "the programs have ended"
+                          : elapsed_ms(start) >= timeout_ms ? "time is up"
+                                                            : nullptr;
+        if (why != nullptr) {
+            std::fprintf(stderr, "pty: gave up after %d ms waiting for %s: %s\n", elapsed_ms(start),
+                         what.c_str(), why);
+            return false;
+        }
         pty_read_screen(session, 1);
     }
-    pty_read_screen(session, 0);
-    return true;
+}
+
+bool pty_wait_raw(PtySession& session, int timeout_ms)
+{
+    return pty_wait_until(session, "raw input (the terminal out of canonical mode)", [&] {
+        termios now{};
+        return pty_settings(session, now) && !(now.c_lflag & ICANON);
+    }, timeout_ms);
 }
 
 bool pty_wait_settings(PtySession& session, const termios& wanted, int timeout_ms)
 {
-    const auto start = Clock::now();
-    termios settings{};
-    for (;;) {
-        if (!pty_settings(session, settings)) return false;
-        if (same_terminal_settings(settings, wanted)) return true;
-        if (elapsed_ms(start) > timeout_ms) return false;
-        pty_read_screen(session, 1);
-    }
+    return pty_wait_until(session, "the terminal settings wanted", [&] {
+        termios now{};
+        return pty_settings(session, now) && same_terminal_settings(now, wanted);
+    }, timeout_ms);
 }
 
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms)
 {
-    const auto start = Clock::now();
-    const auto ends_with = [&] {
+    std::string spelled;  // `text` with its control characters as escapes, for the message
+    for (unsigned char c : text) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, c < 0x20 || c >= 0x7f ? "\\x%02x" : "%c", c);
+        spelled += escape;
+    }
+    return pty_wait_until(session, "the screen to end with \"" + spelled + "\"", [&] {
         return session.screen.size() >= text.size() &&
                session.screen.compare(session.screen.size() - text.size(), text.size(), text) == 0;
-    };
-    // Once the terminal is closed, or the programs have ended and what they wrote has reached
-    // it (pty_all_ended), the screen can grow no more.
-    while (!ends_with() && session.master >= 0 && elapsed_ms(start) < timeout_ms &&
-           !pty_all_ended(session))
-        pty_read_screen(session, 10);
-    pty_read_screen(session, 0);
-    return ends_with();
+    }, timeout_ms);
 }
 
-void pty_type(PtySession& session, const std::string& bytes)
+bool pty_type(PtySession& session, const std::string& bytes, int timeout_ms)
 {
-    write_all(session.master, bytes.data(), bytes.size());
+    const auto start = Clock::now();
+    std::size_t typed = 0;
+    while (typed < bytes.size() && session.master >= 0) {
+        const ssize_t n = write(session.master, bytes.data() + typed, bytes.size() - typed);
+        if (n > 0) {
+            typed += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (elapsed_ms(start) >= timeout_ms) break;
+        // The terminal's input is full: what the program echoes meanwhile is read, so that
+        // neither side waits for the other.
+        pty_read_screen(session, 0);
+        pollfd entry{session.master, POLLOUT, 0};
+        poll(&entry, 1, 10);
+    }
+    if (typed == bytes.size()) return true;
+    std::fprintf(stderr, "pty: gave up after %d ms typing %zu bytes: the terminal took %zu\n",
+                 elapsed_ms(start), bytes.size(), typed);
+    return false;
 }
 
-int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
+namespace {
+
+// pty_wait_change without a word when it gives up.
+int next_change(PtySession& session, pid_t pid, int timeout_ms)
 {
     const auto match = std::find_if(session.pending.begin(), session.pending.end(),
                                     [&](const PtyReport& report) { return report.pid == pid; });
@@ -445,8 +497,8 @@ int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
         return status;
     }
     // An end already taken is the last change there will be.
-    if (pid == session.program && session.wait_status != -1) return session.wait_status;
-    if (pid == session.second && session.second_status != -1) return session.second_status;
+    if (const PtyMember* ended = member(session, pid); ended && ended->wait_status != -1)
+        return ended->wait_status;
     const auto start = Clock::now();
     for (PtyReport report; next_report(session, report, timeout_ms - elapsed_ms(start));) {
         if (report.pid == pid) return report.status;
@@ -455,12 +507,34 @@ int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
     return -1;
 }
 
+// Says on standard error that a wait for `pid` to `what` gave up.
+void say_gave_up(const PtySession& session, pid_t pid, const char* what, Clock::time_point since)
+{
+    if (session.program <= 0)
+        std::fprintf(stderr, "pty: no program was started to %s\n", what);
+    else
+        std::fprintf(stderr, "pty: gave up after %d ms waiting for process %d to %s\n",
+                     elapsed_ms(since), static_cast<int>(pid), what);
+}
+
+}  // namespace
+
+int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms)
+{
+    const auto start = Clock::now();
+    const int status = next_change(session, pid, timeout_ms);
+    if (status == -1 && timeout_ms > 0) say_gave_up(session, pid, "stop or end", start);
+    return status;
+}
+
 int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms)
 {
     const auto start = Clock::now();
     for (;;) {
-        const int status = pty_wait_change(session, pid, timeout_ms - elapsed_ms(start));
-        if (status == -1 || !WIFSTOPPED(status)) return status;
+        const int status = next_change(session, pid, timeout_ms - elapsed_ms(start));
+        if (status != -1 && WIFSTOPPED(status)) continue;
+        if (status == -1) say_gave_up(session, pid, "end", start);
+        return status;
     }
 }
 
@@ -469,29 +543,37 @@ bool pty_wait_exit(PtySession& session, int timeout_ms)
     return pty_wait_end(session, session.program, timeout_ms) != -1;
 }
 
+int pty_wait_status(const PtySession& session, pid_t pid)
+{
+    for (const PtyMember& m : session.members)
+        if (m.pid == (pid != 0 ? pid : session.program)) return m.wait_status;
+    return -1;
+}
+
 bool pty_ended(PtySession& session, pid_t pid)
 {
     PtyReport report;
     while (next_report(session, report, 0)) session.pending.push_back(report);
-    return (pid == session.program ? session.wait_status : session.second_status) != -1;
+    return pty_wait_status(session, pid) != -1;
 }
 
 bool pty_all_ended(PtySession& session, int grace_ms)
 {
-    if (!pty_ended(session, session.program)) return false;
-    if (session.second > 0 && !pty_ended(session, session.second)) return false;
+    if (session.members.empty()) return false;  // nothing started yet
+    for (const PtyMember& m : session.members)
+        if (!pty_ended(session, m.pid)) return false;
     if (session.ended_at == Clock::time_point{}) session.ended_at = Clock::now();
     return elapsed_ms(session.ended_at) >= grace_ms;
 }
 
 void pty_job(PtySession& session, JobCommand command)
 {
-    request(session, static_cast<char>(command));
+    request(session, command);
 }
 
 std::string pty_unread(PtySession& session)
 {
-    request(session, 'd');
+    request(session, JobCommand::send_unread);
     PtyReport report;
     while (read_all(session.from_leader, &report, sizeof report) && report.pid != 0) {
     }
@@ -512,8 +594,8 @@ void pty_hang_up(PtySession& session)
 
 void pty_end(PtySession& session)
 {
-    if (session.program > 0 && session.wait_status == -1) kill(session.program, SIGKILL);
-    if (session.second > 0 && session.second_status == -1) kill(session.second, SIGKILL);
+    for (const PtyMember& m : session.members)
+        if (m.wait_status == -1) kill(m.pid, SIGKILL);
     if (session.leader > 0) {
         if (session.to_leader >= 0) close(session.to_leader);
         session.to_leader = -1;

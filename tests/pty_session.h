@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,52 +38,73 @@ struct PtyReport {
     rusage usage{};
 };
 
+// A program started in the job's process group.
+struct PtyMember {
+    pid_t pid = -1;
+    int wait_status = -1;  // once it has ended
+    rusage usage{};        // from wait4, once it has ended
+};
+
 struct PtySession {
     pid_t leader = -1;   // leads the terminal's session and waits for the program (or is it)
-    pid_t program = -1;  // the job, and its process group
-    pid_t second = -1;   // a second copy in the same process group, once started
+    pid_t program = -1;  // the job's first program, and its process group
+    std::vector<PtyMember> members;  // the job's programs: the first, then the copies started
     int master = -1;
     int from_leader = -1;  // reports of the programs' starts, stops and ends, then the unread input
     int to_leader = -1;
     termios initial{};     // the terminal's settings before the program started
     std::string screen;    // everything written to the terminal so far
-    int wait_status = -1;  // the program's, once it has ended
-    rusage usage{};        // the program's, from wait4
-    int second_status = -1;
     std::vector<PtyReport> pending;  // reports not asked for yet
     std::chrono::steady_clock::time_point ended_at{};  // when pty_all_ended saw all ended
 };
 
 bool pty_start(PtySession& session, const std::string& binary, const PtyOptions& options = {});
-// Starts another copy of the program in the job's process group (as a script would).
-bool pty_start_second(PtySession& session);
-// Waits until the program has switched the terminal out of canonical mode; false at once when
-// it has ended (pty_all_ended).
+// Starts another copy of the program in the job's process group (as a script would): its pid,
+// or -1.
+pid_t pty_start_copy(PtySession& session);
+// Waits until `done` holds, reading the screen meanwhile. Gives up, saying on standard error
+// that it waited for `what`, after `timeout_ms`, once the terminal is closed, or once the
+// programs have ended with `done` still false (pty_all_ended).
+bool pty_wait_until(PtySession& session, const std::string& what,
+                    const std::function<bool()>& done, int timeout_ms = 5000);
+// Waits until the program has switched the terminal out of canonical mode.
 bool pty_wait_raw(PtySession& session, int timeout_ms = 5000);
-// Waits until `settings` is what the terminal has (false on time-out).
+// Waits until `settings` is what the terminal has.
 bool pty_wait_settings(PtySession& session, const termios& settings, int timeout_ms = 5000);
-// Waits until the screen ends with `text`; false at once when the programs have ended without
-// it (pty_all_ended).
+// Waits until the screen ends with `text`.
 bool pty_wait_screen(PtySession& session, const std::string& text, int timeout_ms = 5000);
 // Reads what reached the screen, waiting up to `timeout_ms` for the first bytes.
 void pty_read_screen(PtySession& session, int timeout_ms);
-void pty_type(PtySession& session, const std::string& bytes);
-// Waits for the next stop or end of `pid`: its wait status, or -1 on time-out. Once its end has
-// been taken, that end again at once.
+// Types `bytes`, reading the screen while the terminal has no room for them. Gives up, saying
+// so on standard error, when they are not all taken within `timeout_ms` (nothing reads them).
+bool pty_type(PtySession& session, const std::string& bytes, int timeout_ms = 5000);
+// Waits for the next stop or end of `pid`: its wait status, or -1 on time-out (said on standard
+// error). Once its end has been taken, that end again at once.
 int pty_wait_change(PtySession& session, pid_t pid, int timeout_ms = 5000);
-// Waits for `pid` to end, passing over stops: its wait status, or -1 on time-out.
+// Waits for `pid` to end, passing over stops: its wait status, or -1 on time-out (said on
+// standard error).
 int pty_wait_end(PtySession& session, pid_t pid, int timeout_ms = 5000);
-// Waits for the program to end; its wait status lands in session.wait_status.
+// Waits for the program to end (pty_wait_status then tells how).
 bool pty_wait_exit(PtySession& session, int timeout_ms = 5000);
+// The wait status of the job's member `pid` (the program when 0) once it has ended, else -1.
+int pty_wait_status(const PtySession& session, pid_t pid = 0);
 // Whether the leader has reported `pid` ended (without waiting).
 bool pty_ended(PtySession& session, pid_t pid);
-// Whether the program, and its second copy once started, have ended (without waiting), and
-// what they wrote has had `grace_ms` to reach the screen: a wait for the terminal to change
-// can give up then.
+// Whether every program of the job has ended (without waiting), and what they wrote has had
+// `grace_ms` to reach the screen: a wait for the terminal to change can give up then.
 bool pty_all_ended(PtySession& session, int grace_ms = 100);
-// What the user types at the shell for the job: fg, bg, and kill (SIGTERM, then SIGCONT for a
-// stopped job, as bash's `kill %1` does).
-enum class JobCommand : char { fg = 'f', bg = 'b', kill = 'k' };
+// What the session leader is asked to do, one byte each: start the job, start a copy in it,
+// the user's fg, bg and kill at the shell (SIGTERM, then SIGCONT for a stopped job, as bash's
+// `kill %1` does), and send what is left unread.
+enum class JobCommand : char {
+    start = 'g',
+    start_copy = 's',
+    fg = 'f',
+    bg = 'b',
+    kill = 'k',
+    send_unread = 'd',
+};
+// The user's fg, bg or kill at the shell.
 void pty_job(PtySession& session, JobCommand command);
 bool pty_settings(const PtySession& session, termios& settings);
 // What the program left unread in the terminal; ends the session.

@@ -1,5 +1,5 @@
 // The pseudo-terminal helper itself: a program that cannot start fails the start at once, and
-// one that has ended ends every wait for it at once.
+// one that has ended ends every wait for it, and typing for it, at once.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "program_runs.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ TEST(PtySession, ProgramThatEndsWithoutWaitingEndsEveryWaitForItAtOnce)
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), exited_with(3));
     EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with(3));
     EXPECT_TRUE(pty_wait_exit(session));
+    // Nothing reads the terminal now: typing more than its non-canonical input holds (cooked
+    // input drops what does not fit) gives up in its time.
+    termios settings = session.initial;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    EXPECT_EQ(tcsetattr(session.master, TCSANOW, &settings), 0);
+    EXPECT_FALSE(pty_type(session, std::string(1 << 20, 'x'), 200));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_NE(session.screen.find("gone"), std::string::npos);
     pty_end(session);

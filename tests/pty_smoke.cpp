@@ -47,8 +47,8 @@ std::string run_case(const std::string& program, const KeyCase& key)
     termios after{};
     if (!pty_settings(session, after) || !same_terminal_settings(after, session.initial))
         faults += " terminal settings not as found;";
-    if (!WIFEXITED(session.wait_status) || WEXITSTATUS(session.wait_status) != key.code)
-        faults += " wait status " + std::to_string(session.wait_status) + ", not exit " +
+    if (!WIFEXITED(pty_wait_status(session)) || WEXITSTATUS(pty_wait_status(session)) != key.code)
+        faults += " wait status " + std::to_string(pty_wait_status(session)) + ", not exit " +
                   std::to_string(key.code) + ";";
     std::string screen;
     for (char c : session.screen)

@@ -12,6 +12,7 @@
 #include "program_runs.h"
 #include "proc_status.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "program_runs.h"
 #include "proc_status.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 
@@ -65,28 +66,40 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
             pty_end(session);
             continue;
         }
-        if (c.sighup_ignored || WIFEXITED(session.wait_status))
-            EXPECT_EQ(exit_code(session.wait_status), 255);
+        if (c.sighup_ignored || WIFEXITED(pty_wait_status(session)))
+            EXPECT_EQ(exit_code(pty_wait_status(session)), 255);
         else
-            EXPECT_EQ(WTERMSIG(session.wait_status), SIGHUP);
-        EXPECT_LT(cpu_us(session.usage) - before, cpu_after_hang_up_us) << "CPU after the hang-up";
+            EXPECT_EQ(WTERMSIG(pty_wait_status(session)), SIGHUP);
+        EXPECT_LT(cpu_us(session.members.front().usage) - before, cpu_after_hang_up_us) << "CPU after the hang-up";
         pty_end(session);
     }
 }
 
-// The waiting program's own memory after `typed` has reached it; then a key ends it.
+// How long the program may take to read the flood: it reads a MiB in about 2 s here.
+constexpr int flood_read_bound_ms = 20000;
+
+// The waiting program's own memory after `typed` has reached it; then a key ends it. -1, the
+// failure said, when the program was not waiting or did not read `typed` in time.
 long private_rss_after(const std::string& typed, int& code, std::string& unread)
 {
     PtySession session;
-    EXPECT_TRUE(pty_start(session, binary));
-    EXPECT_TRUE(pty_wait_raw(session));
-    pty_type(session, typed);
+    if (!pty_start(session, binary) || !pty_wait_raw(session)) {
+        ADD_FAILURE() << "the program did not wait for a key";
+        pty_end(session);
+        return -1;
+    }
+    if (!pty_type(session, typed, flood_read_bound_ms)) {
+        ADD_FAILURE() << "the program did not read " << typed.size() << " bytes within "
+                      << flood_read_bound_ms << " ms";
+        pty_end(session);
+        return -1;
+    }
     // The last few KiB still on their way through the decoder.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long memory = private_rss_kib(session.program);
     pty_type(session, "k");
-    EXPECT_TRUE(pty_wait_exit(session, 10000));
-    code = exit_code(session.wait_status);
+    EXPECT_TRUE(pty_wait_exit(session, 10000)) << "still waiting after the key";
+    code = exit_code(pty_wait_status(session));
     unread = pty_unread(session);
     return memory;
 }
@@ -103,10 +116,10 @@ TEST(TerminalFaults, FloodOfReportsBeforeARealKeyKeepsMemoryFlat)
     std::string unread;
     // The same reports once, so that both runs have been through the same code.
     const long once = private_rss_after(reports, code, unread);
+    ASSERT_GT(once, 0);
     const long flooded = private_rss_after(flood, code, unread);
     EXPECT_EQ(code, 'k');
     EXPECT_EQ(unread, "");
-    ASSERT_GT(once, 0);
     EXPECT_LE(flooded, once + 64) << "own memory in KiB grew with " << flood.size() << " bytes of reports";
 }
 
@@ -130,7 +143,7 @@ TEST(TerminalFaults, SequenceDribblingInByteByByteIsStillOneKey)
             last = now;
         }
         ASSERT_TRUE(pty_wait_exit(session));
-        const int code = exit_code(session.wait_status);
+        const int code = exit_code(pty_wait_status(session));
         const std::string unread = pty_unread(session);
         if (longest >= std::chrono::milliseconds(esc_wait_ms - 5)) continue;
         EXPECT_EQ(code, 224);
@@ -173,36 +186,11 @@ TEST(TerminalFaults, SequenceThatNeverCompletesGivesWayToTheKeysAfterIt)
             pty_type(session, c.pieces[i]);
         }
         EXPECT_TRUE(pty_wait_exit(session, 2000)) << "still waiting";
-        EXPECT_EQ(status_text(session.wait_status), exited_with(c.code));
+        EXPECT_EQ(status_text(pty_wait_status(session)), exited_with(c.code));
         termios after{};
         EXPECT_TRUE(pty_settings(session, after));
         EXPECT_TRUE(same_terminal_settings(after, session.initial));
         EXPECT_EQ(pty_unread(session), c.left);
-    }
-}
-
-TEST(TerminalFaults, BrokenAndUnusualBytesGiveCodesAndLeaveTheRest)
-{
-    const struct {
-        std::string keys;
-        int code;
-        std::string left;
-    } cases[] = {
-        {"\xff", 0x98, ""},               // not UTF-8: Latin-1 ÿ
-        {"\x9b" "A", 224, ""},            // 8-bit CSI A is Up
-        {"\x9b\r", '?', ""},              // a C1 control; the byte that showed it was no CSI is read
-        {"\x80\x81", '?', "\x81"},        // stray continuation bytes, one key each
-        {std::string(1, '\0') + "a", 0, "a"},  // NUL is Ctrl+2
-        {"\xc3", '?', ""},                // cut short: Latin-1 Ã, which code page 437 lacks
-        {"\xe9" "x", 130, ""},            // Latin-1 é; the byte that showed it was not UTF-8 is read
-        {"\xed\xa0\x80", 0xA1, "\x80"},   // a surrogate is not UTF-8: Latin-1 í
-        {"\xf0\x9f\x98\x80" "b", '?', "b"},  // an emoji: one key, no code page 437 character
-    };
-    for (const auto& c : cases) {
-        const Outcome run = run_with_keys(c.keys);
-        EXPECT_EQ(exit_code(run.wait_status), c.code) << testing::PrintToString(c.keys);
-        EXPECT_EQ(run.unread, c.left) << testing::PrintToString(c.keys);
-        EXPECT_TRUE(run.settings_restored) << testing::PrintToString(c.keys);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "proc_status.h"
 #include "program_runs.h"
 #include "pty_session.h"
+#include "terminal_checks.h"
 
 namespace {
 
@@ -117,12 +118,10 @@ void stop_job(PtySession& session, bool script = false, bool plovark_last = fals
         EXPECT_GT(program, 0) << "no plovark in the script's process group";
         // kill(-1) would stop every process there is.
         if (plovark_last && program > 0) kill(program, SIGTSTP);
-        for (int i = 0; program > 0 && i < 2500 && process_state(program) != 'T'; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_EQ(process_state(program), 'T') << "plovark did not stop with its job";
+        EXPECT_TRUE(program > 0 && shows_stopped(program)) << "plovark did not stop with its job";
     }
     read_screen_until_now(session);
-    EXPECT_EQ(left_behind(session), "") << "while stopped";
+    EXPECT_TRUE(nothing_left_behind(session)) << "while stopped";
 }
 
 // Stops the waiting job by `signal_number`; the shell then takes the terminal back and puts its
@@ -132,6 +131,39 @@ void stop_job_and_put_shell_settings_back(PtySession& session, int signal_number
     kill(-session.program, signal_number);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(signal_number));
     EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
+}
+
+// Waits for `pid` (the program when 0) to end: success when it ended as `expected` says, in
+// status_text's words, and left the terminal as found.
+testing::AssertionResult ends_leaving_nothing(PtySession& session, const std::string& expected,
+                                              pid_t pid = 0, int timeout_ms = 5000)
+{
+    const std::string ended =
+        status_text(pty_wait_end(session, pid != 0 ? pid : session.program, timeout_ms));
+    const testing::AssertionResult clean = nothing_left_behind(session);
+    if (ended == expected && clean) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    if (ended != expected) failure << ended << " instead of " << expected << "; ";
+    if (!clean) failure << clean.message();
+    return failure;
+}
+
+// Types `keys`: success when `pid` (the program when 0) then exits with `code` and leaves the
+// terminal as found.
+testing::AssertionResult key_ends_it_leaving_nothing(PtySession& session,
+                                                     const std::string& keys = "k",
+                                                     int code = 'k', pid_t pid = 0,
+                                                     int timeout_ms = 5000)
+{
+    pty_type(session, keys);
+    return ends_leaving_nothing(session, exited_with(code), pid, timeout_ms);
+}
+
+// fg: the job must wait in raw input again.
+void fg_until_waiting(PtySession& session)
+{
+    pty_job(session, JobCommand::fg);
+    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg: " << left_behind(session);
 }
 
 // The ways a user's terminal can be set when the program starts, as stty would set them.
@@ -181,35 +213,63 @@ const struct {
      }},
 };
 
-enum class WayOut {
-    key,
-    sigterm,
-    stop_then_fg,
-    stop_after_the_shell_took_the_terminal,
-    stty_while_stopped,
-    sigstop_then_fg,
-    hang_up,
-};
+// Ways out of the wait, each done by its row, which gives the end it must bring in
+// status_text's words. `script`: plovark started from a script, not its process group's leader.
+std::string type_k(PtySession& session)
+{
+    pty_type(session, "k");
+    return exited_with('k');
+}
+
+std::string stop_then_fg(PtySession& session, bool script)
+{
+    stop_job(session, script);
+    fg_until_waiting(session);
+    return type_k(session);
+}
 
 const struct {
     const char* name;
-    WayOut way;
-    bool script = false;  // started from a script: plovark is not its process group's leader
+    std::string (*take)(PtySession& session, bool script);
+    bool script = false;
 } ways_out[] = {
-    {"a key", WayOut::key},
-    {"SIGTERM", WayOut::sigterm},
-    {"SIGTSTP, then fg", WayOut::stop_then_fg},
+    {"a key", [](PtySession& s, bool) { return type_k(s); }},
+    {"SIGTERM", [](PtySession& s, bool) {
+         kill(s.program, SIGTERM);
+         return ended_by(SIGTERM);
+     }},
+    {"SIGTSTP, then fg", stop_then_fg},
     // What the user sets while the job is stopped is what the terminal must hold at the end.
-    {"SIGTSTP, stty intr ^X -echoctl, then fg", WayOut::stty_while_stopped},
+    {"SIGTSTP, stty intr ^X -echoctl, then fg", [](PtySession& s, bool) {
+         stop_job(s);
+         s.initial.c_cc[VINTR] = 'X' & 0x1f;
+#ifdef ECHOCTL  // every system here has it; POSIX.1-2008 does not define it
+         s.initial.c_lflag &= ~ECHOCTL;
+#endif
+         EXPECT_EQ(tcsetattr(s.master, TCSANOW, &s.initial), 0);
+         fg_until_waiting(s);
+         return type_k(s);
+     }},
     // SIGSTOP cannot be caught; a shell such as bash puts its own settings back at the stop.
-    {"SIGSTOP, the shell's settings put back, then fg", WayOut::sigstop_then_fg},
+    {"SIGSTOP, the shell's settings put back, then fg", [](PtySession& s, bool) {
+         stop_job_and_put_shell_settings_back(s, SIGSTOP);
+         fg_until_waiting(s);
+         return type_k(s);
+     }},
     // What the kernel sends the foreground job when the terminal's session leader goes.
-    {"hang-up (SIGHUP, SIGCONT)", WayOut::hang_up},
-    {"a key, started from a script", WayOut::key, true},
-    {"SIGTSTP to the script's job, then fg", WayOut::stop_then_fg, true},
+    {"hang-up (SIGHUP, SIGCONT)", [](PtySession& s, bool) {
+         kill(s.program, SIGHUP);
+         kill(s.program, SIGCONT);
+         return ended_by(SIGHUP);
+     }},
+    {"a key, started from a script", [](PtySession& s, bool) { return type_k(s); }, true},
+    {"SIGTSTP to the script's job, then fg", stop_then_fg, true},
     // The shell sees the script stop and takes the terminal back before plovark's stop.
-    {"SIGTSTP to the script first, then to plovark, then fg",
-     WayOut::stop_after_the_shell_took_the_terminal, true},
+    {"SIGTSTP to the script first, then to plovark, then fg", [](PtySession& s, bool script) {
+         stop_job(s, script, true);
+         fg_until_waiting(s);
+         return type_k(s);
+     }, true},
 };
 
 TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
@@ -224,50 +284,9 @@ TEST(TerminalSession, EveryStartingModeAndWayOutLeavesTheTerminalAsFound)
             if (out.script ? !start_waiting(session, from_script(options), script_shell)
                            : !start_waiting(session, options))
                 continue;
-            std::string expected = exited_with('k');
-            switch (out.way) {
-            case WayOut::key:
-                pty_type(session, "k");
-                break;
-            case WayOut::sigterm:
-                kill(session.program, SIGTERM);
-                expected = ended_by(SIGTERM);
-                break;
-            case WayOut::stop_then_fg:
-            case WayOut::stop_after_the_shell_took_the_terminal:
-                stop_job(session, out.script,
-                         out.way == WayOut::stop_after_the_shell_took_the_terminal);
-                pty_job(session, JobCommand::fg);
-                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
-                pty_type(session, "k");
-                break;
-            case WayOut::stty_while_stopped:
-                stop_job(session);
-                session.initial.c_cc[VINTR] = 'X' & 0x1f;
-#ifdef ECHOCTL  // every system here has it; POSIX.1-2008 does not define it
-                session.initial.c_lflag &= ~ECHOCTL;
-#endif
-                EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
-                pty_job(session, JobCommand::fg);
-                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
-                pty_type(session, "k");
-                break;
-            case WayOut::sigstop_then_fg:
-                stop_job_and_put_shell_settings_back(session, SIGSTOP);
-                pty_job(session, JobCommand::fg);
-                EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg: "
-                                                       << left_behind(session);
-                pty_type(session, "k");
-                break;
-            case WayOut::hang_up:
-                kill(session.program, SIGHUP);
-                kill(session.program, SIGCONT);
-                expected = ended_by(SIGHUP);
-                break;
-            }
-            EXPECT_EQ(status_text(pty_wait_end(session, session.program, 3000)), expected);
-            EXPECT_EQ(left_behind(session), "");
-            if (out.way == WayOut::key) {
+            const std::string expected = out.take(session, out.script);
+            EXPECT_TRUE(ends_leaving_nothing(session, expected, session.program, 3000));
+            if (expected == exited_with('k')) {
                 EXPECT_EQ(pty_unread(session), "");
             }
             pty_end(session);
@@ -289,25 +308,19 @@ TEST(TerminalSession, KeyTypedAtTheShellBeforeAScriptsPlovarkStopsIsReadAfterFg)
     kill(session.program, SIGTSTP);
     EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGTSTP));
     pty_type(session, "k");
-    for (int i = 0; i < 2500 && process_state(program) != 'T'; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(process_state(program), 'T') << "plovark did not stop";
+    EXPECT_TRUE(shows_stopped(program)) << "plovark did not stop";
     read_screen_until_now(session);
-    EXPECT_EQ(left_behind(session), "") << "while stopped";
+    EXPECT_TRUE(nothing_left_behind(session)) << "while stopped";
     pty_job(session, JobCommand::fg);
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-    EXPECT_EQ(left_behind(session), "");
+    EXPECT_TRUE(ends_leaving_nothing(session, exited_with('k')));
     pty_end(session);
 }
 
 // fg: the job waits in raw input again and reads the key.
 void resume_and_press_key(PtySession& session)
 {
-    pty_job(session, JobCommand::fg);
-    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after fg";
-    pty_type(session, "k");
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-    EXPECT_EQ(left_behind(session), "");
+    fg_until_waiting(session);
+    EXPECT_TRUE(key_ends_it_leaving_nothing(session));
 }
 
 TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
@@ -330,7 +343,7 @@ TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
         }
         pty_job(session, JobCommand::kill);
         EXPECT_EQ(status_text(pty_wait_change(session, session.program)), ended_by(SIGTERM));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(nothing_left_behind(session));
         pty_end(session);
     }
 }
@@ -397,9 +410,7 @@ TEST(TerminalSession, StopsOfBothKindsWithTheShellsSettingsPutBackEndInTheRawWai
         spin_for(std::chrono::microseconds(i * 53 % 1200));
     }
     EXPECT_TRUE(pty_wait_waiting(session)) << "not raw after the last fg: " << left_behind(session);
-    pty_type(session, "k");
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-    EXPECT_EQ(left_behind(session), "");
+    EXPECT_TRUE(key_ends_it_leaving_nothing(session));
     pty_end(session);
 }
 
@@ -450,7 +461,7 @@ TEST(TerminalSession, BackgroundStartThatCannotStopEndsAtOnceWithoutTouchingTheT
         int status = -1;
         EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "") << "from the background";
         EXPECT_EQ(status_text(status), exited_with(255));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(nothing_left_behind(session));
         pty_end(session);
     }
 }
@@ -510,8 +521,7 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
         const std::string again = status_text(status);
         EXPECT_TRUE(again == stopped_by(SIGTTOU) || again == stopped_by(SIGTTIN)) << again;
         pty_job(session, JobCommand::fg);
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(ends_leaving_nothing(session, exited_with('k')));
         pty_end(session);
     }
 }
@@ -535,7 +545,8 @@ TEST(TerminalSession, SecondCopyStartedWhileTheFirstWaitsLeavesNothingRaw)
         SCOPED_TRACE(c.name);
         PtySession session;
         if (!start_waiting(session)) continue;
-        if (!pty_start_second(session)) {
+        const pid_t second = pty_start_copy(session);
+        if (second <= 0) {
             ADD_FAILURE() << "could not start the second copy";
             pty_end(session);
             continue;
@@ -547,16 +558,14 @@ TEST(TerminalSession, SecondCopyStartedWhileTheFirstWaitsLeavesNothingRaw)
                                   << raw_input_faults(now, session.initial)
                                   << occurrences(session.screen, push_keyboard) << " pushes, "
                                   << occurrences(session.screen, pop_keyboard) << " pops";
-        const pid_t ends = c.first_ends_first ? session.program : session.second;
-        const pid_t stays = c.first_ends_first ? session.second : session.program;
+        const pid_t ends = c.first_ends_first ? session.program : second;
+        const pid_t stays = c.first_ends_first ? second : session.program;
         kill(ends, SIGTERM);
         EXPECT_EQ(status_text(pty_wait_end(session, ends)), ended_by(SIGTERM));
         if (!c.first_ends_first) {
             EXPECT_TRUE(pty_wait_waiting(session)) << "the first is no longer in raw input";
         }
-        pty_type(session, c.keys);
-        EXPECT_EQ(status_text(pty_wait_end(session, stays)), exited_with('k'));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session, c.keys, 'k', stays));
         if (!c.first_ends_first) {
             EXPECT_EQ(pty_unread(session), "") << "the key needed no Enter";
         }
@@ -580,9 +589,7 @@ TEST(TerminalSession, SigtstpStormOnASessionLeaderKeepsPushesAndPopsPaired)
     }
     EXPECT_TRUE(pty_wait_waiting(session))
         << "not raw again after the storm: " << left_behind(session);
-    pty_type(session, "k");
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-    EXPECT_EQ(left_behind(session), "");
+    EXPECT_TRUE(key_ends_it_leaving_nothing(session));
     pty_end(session);
 }
 
@@ -595,11 +602,9 @@ TEST(TerminalSession, ClosedStandardOutputPutsNoTextOnTheTerminal)
         options.closed_fds = closed;
         PtySession session;
         if (!start_waiting(session, options)) continue;
-        pty_type(session, "k");
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session));
         pty_read_screen(session, 10);
         EXPECT_EQ(session.screen, push_keyboard + pop_keyboard);
-        EXPECT_EQ(left_behind(session), "");
         pty_end(session);
     }
 }
@@ -611,9 +616,7 @@ TEST(TerminalSession, BrokenPipeAndFileSizeSignalsAreIgnored)
         PtySession session;
         if (!start_waiting(session)) continue;
         kill(session.program, signal_number);
-        pty_type(session, "k");
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session));
         pty_end(session);
     }
 }
@@ -626,9 +629,7 @@ TEST(TerminalSession, FileSizeLimitAtTheExitFlushKeepsTheKeysExitStatus)
     options.file_size_limit = 0;  // ulimit -f 0
     PtySession session;
     if (start_waiting(session, options)) {
-        pty_type(session, "k");
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session));
     }
     pty_end(session);
     unlink(output.c_str());
@@ -653,9 +654,7 @@ TEST(TerminalSession, StrippingAndMarkingInputSettingsDoNotReachTheKey)
         options.stty = c.stty;
         PtySession session;
         if (!start_waiting(session, options)) continue;
-        pty_type(session, c.keys);
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with(c.code));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session, c.keys, c.code));
         EXPECT_EQ(pty_unread(session), "");
         pty_end(session);
     }
@@ -672,9 +671,9 @@ TEST(TerminalSession, LoneEscEndsPromptlyUnderASigcontEvery10ms)
         kill(session.program, SIGCONT);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(status_text(session.wait_status), exited_with(27)) << "after 1 s of SIGCONTs";
+    EXPECT_EQ(status_text(pty_wait_status(session)), exited_with(27)) << "after 1 s of SIGCONTs";
     if (pty_wait_exit(session, 100)) {
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(nothing_left_behind(session));
     }
     pty_end(session);
 }
@@ -763,7 +762,7 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
             if (raw) raw_for = took;
             slowest = std::max(slowest, took);
             if (took >= way_out_bound) ++misses;
-            EXPECT_EQ(status_text(session.wait_status),
+            EXPECT_EQ(status_text(pty_wait_status(session)),
                       by_signal ? ended_by(SIGTERM) : exited_with('k'));
             EXPECT_GE(raw_for, stalled_write - std::chrono::milliseconds(5))
                 << "the input was set back " << ms(raw_for)
@@ -828,10 +827,7 @@ TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
                 kill(-session.program, SIGCONT);  // a second one, to end it by the key
                 EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after a second SIGCONT";
             }
-            pty_type(session, "k");
-            EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with('k'))
-                << "run " << run;
-            EXPECT_EQ(left_behind(session), "") << "run " << run;
+            EXPECT_TRUE(key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000)) << "run " << run;
             pty_end(session);
         }
         std::printf("%s: stayed stopped after a SIGCONT in %d of %d runs\n", name,
