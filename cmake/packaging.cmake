@@ -17,6 +17,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
 set(CPACK_PLOVARK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PLOVARK_RELEASE_TIME ${PLOVARK_RELEASE_TIME})
+# The folders an install makes are rwxr-xr-x whatever the umask, in the packages too.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
     # The zip holds the exe and the two texts side by side, with no folder around them.
