@@ -3,7 +3,8 @@
 # tarballs and SHA256SUMS alone, and the sums are right; each tarball holds exactly its folder
 # with the program, plovark.1, README.md and LICENSE, owned by 0/0 and stamped SOURCE_DATE_EPOCH
 # when it is set; the texts are the source's, the manual names the version, the program is
-# static, for its CPU, stripped, and passes the pty smoke test (under qemu-user when foreign).
+# static, for its CPU, stripped, and passes the pty smoke test (under qemu-user when foreign, on
+# the oldest CPU it is for).
 #   check_release.sh DIST VERSION PTY_SMOKE
 set -euo pipefail
 export LC_ALL=C
@@ -17,8 +18,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Each release target and its CPU as check_cross_binary.py and qemu name it ("" runs here).
-targets=(x86_64-linux-musl:x86_64: aarch64-linux-musl:aarch64:aarch64 arm-linux-musleabihf:arm:arm)
+# Each release target, its CPU as check_cross_binary.py and qemu name it ("": runs here), and the
+# CPU qemu emulates: for arm the first Raspberry Pi's ARM1176, the oldest the release is for.
+targets=(x86_64-linux-musl:x86_64:: aarch64-linux-musl:aarch64:aarch64: arm-linux-musleabihf:arm:arm:arm1176)
 strip=$(command -v llvm-strip || command -v llvm-strip-14) || fail "no llvm-strip (apt-get install llvm)"
 
 expected_files="SHA256SUMS"
@@ -30,7 +32,7 @@ files=$(cd "$dist" && ls | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$(wc -l <"$dist/SHA256SUMS")" -eq "${#targets[@]}" ] || fail "SHA256SUMS has other lines than one a tarball"
 
 for entry in "${targets[@]}"; do
-    IFS=: read -r target cpu qemu_cpu <<<"$entry"
+    IFS=: read -r target cpu qemu_cpu qemu_model <<<"$entry"
     name=plovark-$version-$target
     tarball=$dist/$name.tar.gz
     gzip -t "$tarball" || fail "$name.tar.gz is no gzip file"
@@ -60,7 +62,7 @@ for entry in "${targets[@]}"; do
     "$strip" -o "$work/restripped" "$program"
     cmp -s "$work/restripped" "$program" || fail "$name's plovark is not stripped"
     if [ -n "$qemu_cpu" ]; then
-        "$tests/qemu_program.sh" "$qemu_cpu" "$program" "$work/$name.qemu" || exit 1
+        "$tests/qemu_program.sh" "$qemu_cpu" "$program" "$work/$name.qemu" "$qemu_model" || exit 1
         program=$work/$name.qemu
     fi
     "$pty_smoke" "$program" || fail "$name's plovark on a pseudo-terminal${qemu_cpu:+ under qemu-$qemu_cpu-static}"
