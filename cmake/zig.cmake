@@ -28,9 +28,8 @@ ZIG_GLOBAL_CACHE_DIR="${ZIG_GLOBAL_CACHE_DIR:-@zig_home@/cache}" exec "@ZIG@" @z
 endforeach()
 
 set(CMAKE_CXX_COMPILER "${zig_wrappers}/c++")
-# Naming the target makes CMake identify the compiler from an object file rather than a linked
-# program, whose link would have zig build libc++ and a debug C library first: about half of a
-# cold build.
+# Naming the target makes CMake identify the compiler from an object file, not a linked program:
+# that link would have zig build libc++ and an unoptimised C library, two thirds of a cold build.
 set(CMAKE_CXX_COMPILER_TARGET "${ZIG_TARGET}")
 # The program uses nothing of the C++ library beyond its headers (no exceptions, no RTTI), so it
 # is linked as C: zig need not build libc++ first, which is most of a cold build. Anything that
