@@ -66,6 +66,6 @@ for entry in "${targets[@]}"; do
         program=$work/$name.qemu
     fi
     "$pty_smoke" "$program" || fail "$name's plovark on a pseudo-terminal${qemu_cpu:+ under qemu-$qemu_cpu-static}"
-    echo "PASS: $name.tar.gz: its four files, static and stripped for $cpu, the key table on a pseudo-terminal${qemu_cpu:+ under qemu-user}"
+    echo "PASS: $name.tar.gz: its four files, static and stripped for $cpu, the key table on a pseudo-terminal${qemu_cpu:+ under qemu-user}${qemu_model:+ as $qemu_model}"
 done
 echo "PASS: $dist: ${#targets[@]} tarballs and SHA256SUMS, which matches them"
