@@ -13,6 +13,13 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "signals and job control included.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Every package stamps the commit's date (or SOURCE_DATE_EPOCH's) on its files, never the clock's.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+set(CPACK_PLOVARK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PLOVARK_RELEASE_TIME ${PLOVARK_RELEASE_TIME})
+# The folders an install makes are rwxr-xr-x whatever the umask, in the packages too.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
     # The zip holds the exe and the two texts side by side, with no folder around them.

@@ -28,6 +28,10 @@ ZIG_GLOBAL_CACHE_DIR="${ZIG_GLOBAL_CACHE_DIR:-@zig_home@/cache}" exec "@ZIG@" @z
 endforeach()
 
 set(CMAKE_CXX_COMPILER "${zig_wrappers}/c++")
+# Naming the target makes CMake identify the compiler from an object file, not a linked program:
+# that link would have zig build libc++ and an unoptimised C library, two thirds of a cold build.
+# CMake then also passes --target= to each compile, the wrapper's own target again.
+set(CMAKE_CXX_COMPILER_TARGET "${ZIG_TARGET}")
 # The program uses nothing of the C++ library beyond its headers (no exceptions, no RTTI), so it
 # is linked as C: zig need not build libc++ first, which is most of a cold build. Anything that
 # needed libc++ would fail to link, not pass unnoticed.

@@ -6,6 +6,8 @@ packages_windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-unicorn pyt
 packages_manual=(groff-base man-db)
 packages_release=(dpkg-dev lintian zip unzip)  # cpack -G DEB (dpkg-shlibdeps), lintian, the zip
 packages_fuzz=(clang libclang-rt-14-dev)
+packages_foreign=(qemu-user-static)  # the suite against the aarch64 and ppc64 builds, the release's smoke test
+packages_tarballs=(llvm)  # llvm-strip, which strips every CPU's programs
 packages_cross=(npm)  # scripts/install-zig fetches zig with it (installed only without an npm)
 # foot runs on Wayland: sway's headless backend, wtype for keys, grim for screenshots.
 packages_terminals_core=(xvfb xdotool x11-apps xterm kitty libgl1-mesa-dri tmux foot sway wtype grim)

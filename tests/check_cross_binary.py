@@ -3,8 +3,10 @@
 
     check_cross_binary.py macho x86_64|arm64 FILE   a 64-bit Mach-O executable for that CPU (not a
                                                      universal file) whose only library is libSystem
-    check_cross_binary.py static-elf x86_64 FILE    a 64-bit ELF executable with no interpreter and
-                                                     no dynamic section: linked statically
+    check_cross_binary.py static-elf CPU FILE       an ELF executable for that CPU (x86_64,
+                                                     aarch64, ppc64: big-endian, ELFv2; arm: 32-bit,
+                                                     hard-float) with no interpreter and no dynamic
+                                                     section: linked statically
 
 Prints what it found and exits 0, or says what is wrong and exits 1."""
 import struct
@@ -25,7 +27,14 @@ LC_LIBRARIES = {
 LC_MAIN = 0x28 | LC_REQ_DYLD
 LIB_SYSTEM = "/usr/lib/libSystem.B.dylib"
 
-ELF_MACHINE = {"x86_64": 62}
+# Each CPU's ELF form: class (1: 32-bit, 2: 64-bit), byte order (1: little, 2: big), e_machine,
+# and the bits of e_flags its ABI needs (mask, value).
+ELF_MACHINE = {
+    "x86_64": (2, 1, 62, (0, 0)),
+    "aarch64": (2, 1, 183, (0, 0)),
+    "ppc64": (2, 2, 21, (0x3, 2)),  # the ELFv2 ABI, the only one musl has for 64-bit PowerPC
+    "arm": (1, 1, 40, (0x400, 0x400)),  # EF_ARM_ABI_FLOAT_HARD: floats in VFP registers
+}
 ET_EXEC, ET_DYN = 2, 3
 PT_DYNAMIC, PT_INTERP = 2, 3
 
@@ -64,16 +73,27 @@ def check_macho(cpu, data):
 
 
 def check_static_elf(cpu, data):
-    if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
-        fail("not a 64-bit little-endian ELF file")
-    e_type, e_machine = struct.unpack_from("<HH", data, 16)
-    if e_machine != ELF_MACHINE[cpu]:
-        fail(f"machine {e_machine}, not {cpu} ({ELF_MACHINE[cpu]})")
+    elf_class, byte_order, machine, (flags_mask, flags_value) = ELF_MACHINE[cpu]
+    if data[:4] != b"\x7fELF" or len(data) < 52:
+        fail("not an ELF file")
+    if (data[4], data[5]) != (elf_class, byte_order):
+        fail(f"ELF class {data[4]} and byte order {data[5]}, not {cpu}'s {elf_class} and {byte_order}")
+    order = "<" if byte_order == 1 else ">"
+    e_type, e_machine = struct.unpack_from(order + "HH", data, 16)
+    if e_machine != machine:
+        fail(f"machine {e_machine}, not {cpu} ({machine})")
     if e_type not in (ET_EXEC, ET_DYN):
         fail(f"ELF type {e_type}, not an executable")
-    (e_phoff,) = struct.unpack_from("<Q", data, 32)
-    e_phentsize, e_phnum = struct.unpack_from("<HH", data, 54)
-    types = [struct.unpack_from("<I", data, e_phoff + i * e_phentsize)[0] for i in range(e_phnum)]
+    if elf_class == 2:
+        (e_phoff,) = struct.unpack_from(order + "Q", data, 32)
+        (e_flags,) = struct.unpack_from(order + "I", data, 48)
+        e_phentsize, e_phnum = struct.unpack_from(order + "HH", data, 54)
+    else:
+        (e_phoff, _, e_flags) = struct.unpack_from(order + "III", data, 28)
+        e_phentsize, e_phnum = struct.unpack_from(order + "HH", data, 42)
+    if e_flags & flags_mask != flags_value:
+        fail(f"ELF flags {e_flags:#x}, not {cpu}'s ABI ({flags_value:#x} in {flags_mask:#x})")
+    types = [struct.unpack_from(order + "I", data, e_phoff + i * e_phentsize)[0] for i in range(e_phnum)]
     if PT_INTERP in types:
         fail("it names a program interpreter: linked dynamically")
     if PT_DYNAMIC in types:
@@ -84,7 +104,7 @@ def check_static_elf(cpu, data):
 def main():
     checks = {"macho": (check_macho, MACHO_CPU), "static-elf": (check_static_elf, ELF_MACHINE)}
     if len(sys.argv) != 4 or sys.argv[1] not in checks or sys.argv[2] not in checks[sys.argv[1]][1]:
-        fail(f"usage: {sys.argv[0]} macho x86_64|arm64 FILE | static-elf x86_64 FILE")
+        fail(f"usage: {sys.argv[0]} macho x86_64|arm64 FILE | static-elf {'|'.join(ELF_MACHINE)} FILE")
     check, _ = checks[sys.argv[1]]
     try:
         with open(sys.argv[3], "rb") as binary:

@@ -21,7 +21,7 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackCon
 arch=$(dpkg --print-architecture)
 deb=$build/plovark_${version}_${arch}.deb
 rm -f "$deb"
-(cd "$build" && cpack -G DEB >"$work/cpack-deb.log" 2>&1) || { cat "$work/cpack-deb.log"; fail "cpack -G DEB"; }
+(umask 022 && cd "$build" && cpack -G DEB >"$work/cpack-deb.log" 2>&1) || { cat "$work/cpack-deb.log"; fail "cpack -G DEB"; }
 [ -f "$deb" ] || fail "cpack -G DEB made no $(basename "$deb"): $(ls "$build"/*.deb 2>/dev/null)"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}')
@@ -75,7 +75,7 @@ echo "PASS: $(basename "$deb"): the files, fields and binary as expected; lintia
 # The Windows zip.
 zip=$build_windows/plovark-${version}-win32.zip
 rm -f "$zip"
-(cd "$build_windows" && cpack -G ZIP >"$work/cpack-zip.log" 2>&1) || { cat "$work/cpack-zip.log"; fail "cpack -G ZIP"; }
+(umask 022 && cd "$build_windows" && cpack -G ZIP >"$work/cpack-zip.log" 2>&1) || { cat "$work/cpack-zip.log"; fail "cpack -G ZIP"; }
 [ -f "$zip" ] || fail "cpack -G ZIP made no $(basename "$zip"): $(ls "$build_windows"/*.zip 2>/dev/null)"
 [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md plovark.exe " ] ||
     fail "$(basename "$zip") holds $(unzip -Z1 "$zip" | tr '\n' ' '), not LICENSE README.md plovark.exe"
