@@ -21,6 +21,8 @@ printf '%s\n' "${sources[@]}" | xargs -P 8 -I{} sh -c '
     "$1" c++ -target "$2" -std=c++20 -Wall -Wextra -Wpedantic -Werror -fno-exceptions -fno-rtti \
         -isystem "$3/include" -Itests -Isrc -Iposix -Iconsole_api -Iconsole_api/posix -Iterminal_input \
         -DPLOVARK_BINARY=\"plovark\" -DKEY_CASES_FILE=\"key_cases.txt\" -DTYPED_KEYS_FILE=\"typed_keys.txt\" -DFUZZ_DIRECTORY=\"fuzz\" \
+        -DREADME_FILE=\"README.md\" -DMANUAL_FILE=\"plovark.1.in\" -DEXAMPLES_DIR=\"examples\" \
+        -DPLOVARK_DIR=\"bin\" -DBASH_PROGRAM=\"bash\" -DMAKE_PROGRAM=\"make\" -DTIMEOUT_PROGRAM=\"timeout\" \
         -c -o "$3/$(echo "$4" | tr / _).o" "$4" || { echo "FAIL: $4 does not compile for $2"; exit 255; }
 ' sh "$zig" "$target" "$work" {}
 echo "${#sources[@]} test and benchmark sources compile for $target"

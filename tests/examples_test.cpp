@@ -141,9 +141,9 @@ TEST(Examples, RunOnATerminalWithKeysTyped)
         }
         EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the script did not end within 5 s";
         pty_read_screen(session, 100);
-        EXPECT_TRUE(WIFEXITED(pty_wait_status(session)) &&
-                    WEXITSTATUS(pty_wait_status(session)) == run.status)
-            << "wait status " << pty_wait_status(session) << ", not exit " << run.status;
+        const int status = pty_wait_status(session);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status)
+            << "wait status " << status << ", not exit " << run.status;
         expect_in_order(text_of(session.screen), run.printed);
         pty_end(session);
     }

@@ -47,8 +47,9 @@ std::string run_case(const std::string& program, const KeyCase& key)
     termios after{};
     if (!pty_settings(session, after) || !same_terminal_settings(after, session.initial))
         faults += " terminal settings not as found;";
-    if (!WIFEXITED(pty_wait_status(session)) || WEXITSTATUS(pty_wait_status(session)) != key.code)
-        faults += " wait status " + std::to_string(pty_wait_status(session)) + ", not exit " +
+    const int status = pty_wait_status(session);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != key.code)
+        faults += " wait status " + std::to_string(status) + ", not exit " +
                   std::to_string(key.code) + ";";
     std::string screen;
     for (char c : session.screen)

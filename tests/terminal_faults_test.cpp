@@ -66,10 +66,11 @@ TEST(TerminalFaults, HangUpMidWaitEndsAtOnceWithoutSpinning)
             pty_end(session);
             continue;
         }
-        if (c.sighup_ignored || WIFEXITED(pty_wait_status(session)))
-            EXPECT_EQ(exit_code(pty_wait_status(session)), 255);
+        const int status = pty_wait_status(session);
+        if (c.sighup_ignored || WIFEXITED(status))
+            EXPECT_EQ(exit_code(status), 255);
         else
-            EXPECT_EQ(WTERMSIG(pty_wait_status(session)), SIGHUP);
+            EXPECT_EQ(WTERMSIG(status), SIGHUP);
         EXPECT_LT(cpu_us(session.members.front().usage) - before, cpu_after_hang_up_us) << "CPU after the hang-up";
         pty_end(session);
     }
