@@ -18,6 +18,8 @@ prints \"qemu: uncaught target signal\" on the terminal, turns a blocked SIGFPE 
 SIGSEGV once unblocked, and renumbers the real-time signals sent from the host"
     "SignalRaces.*|all|each race is tried thousands of times, which takes minutes under \
 emulation; the x86_64 runs keep them"
+    "TerminalSession.LowDescriptorLimitNeverFallsBackIntoALostSigcont|all|qemu-user opens \
+descriptors of its own, so under a limit of a few the emulator runs out, not the program"
 )
 
 for binary in "$program" "$suite"; do
