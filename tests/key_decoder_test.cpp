@@ -186,6 +186,13 @@ const Case keys[] = {
     {"\x9b" "A", {0x48, E, 0}},
     {"\x9b" "1;5D", {0x4B, E | C, 0}},
     {"\x9b", {0, 0, '?'}},       // alone within the wait: a Latin-1 control
+    // 8-bit SS3 exactly where 8-bit CSI is: xterm sends F1-F4 so with 8-bit controls
+    {"\x8f" "P", {0x3B, 0, 0}},
+    {"\x8f" "R", {0x3D, 0, 0}},
+    {"\x8f" "A", {0x48, E, 0}},
+    {"\x1b\x8f" "S", {0x3E, A, 0}},
+    {"\x8f", {0, 0, '?'}},       // alone within the wait: a Latin-1 control
+    {"\xc3\x8f", {0, 0, '?'}},   // Ï: its 0x8F continues the character, it opens no SS3
 };
 
 TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
@@ -388,6 +395,8 @@ TEST(KeyDecoder, ByteThatCutsASequenceShortStartsTheNextKey)
     // 8-bit CSI followed by a byte no CSI holds: a Latin-1 control, then that key
     EXPECT_EQ(decode("\x9b\r"), (std::vector<Press>{{0, 0, '?'}, {0x1C, 0, 13}}));
     EXPECT_EQ(decode("\x9b\x1b[A"), (std::vector<Press>{{0, 0, '?'}, {0x48, E, 0}}));
+    EXPECT_EQ(decode("\x8f\r"), (std::vector<Press>{{0, 0, '?'}, {0x1C, 0, 13}}));
+    EXPECT_EQ(decode("\x8f;"), (std::vector<Press>{{0, 0, '?'}, {0x27, 0, ';'}}));
     // a UTF-8 lead byte not followed by a continuation: Latin-1, then the next key
     EXPECT_EQ(decode("\xe9x"), (std::vector<Press>{{0, 0, 130}, {0x2D, 0, 'x'}}));
     // ESC ESC ESC: Alt+Esc, then a fresh Esc
