@@ -99,6 +99,8 @@ const Case keys[] = {
     {"\x1b[1;2P", {0x3B, S, 0}},
     {"\x1b[1;5R", {0x3D, C, 0}},
     {"\x1b[1;2R", {0x3D, S, 0}},                 // also a cursor position report at row 1
+    {"\x1b[1;16R", {0x3D, S | A | C, 0}},        // xterm's largest: Shift, Alt, Ctrl, Meta (as Super)
+    {"\x9b" "1;16R", {0x3D, S | A | C, 0}},
     {"\x1b[11~", {0x3B, 0, 0}},
     {"\x1b[14~", {0x3E, 0, 0}},
     {"\x1b[[A", {0x3B, 0, 0}},
@@ -229,6 +231,10 @@ const std::string dropped[] = {
     "\x1bOz",                    // unknown SS3 final
     "\x1b[[Z",                   // not a Linux console function key
     "\x1b[1;1R",                 // cursor position report at row 1: no key has modifier 1
+    "\x1b[1;17R",                // nor modifier 17 or more, past xterm's largest
+    "\x1b[1;80R",
+    "\x9b" "1;17R",
+    "\x9b" "1;80R",
     "\x1b[1;2$y",                // mode report: rxvt's $ ends a key after digits alone
     "\x1b[?2004;2$y",            // private mode report
     // 8-bit CSI replies: device attributes, cursor position, private mode
