@@ -39,8 +39,17 @@
 // How long a sequence may pause between two of its bytes; at most 50 ms by design.
 constexpr int esc_wait_ms = 25;
 
-// Longest run of CSI parameter and intermediate bytes kept; longer ones are dropped whole.
-constexpr std::size_t max_sequence_bytes = 32;
+// Longest run of CSI parameter and intermediate bytes kept; longer ones are dropped whole. It
+// holds the longest kitty protocol report read whole, code:shifted:base;mods:event;text, with
+// every number at its widest and a text of kitty_text_code_points code points.
+constexpr std::size_t code_point_digits = 7;  // U+10FFFF is 1114111
+constexpr std::size_t mods_digits = 3;        // up to 256
+constexpr std::size_t kitty_text_code_points = 8;
+constexpr std::size_t max_sequence_bytes =
+    3 * code_point_digits + 2                                     // code:shifted:base
+    + 1 + mods_digits + 2                                         // ;mods:event
+    + 1 + kitty_text_code_points * (code_point_digits + 1) - 1;  // ;text, ':' between code points
+static_assert(max_sequence_bytes <= UINT8_MAX, "KeyDecoder::length counts the kept bytes");
 
 enum class DecoderState : std::uint8_t {
     ground,
