@@ -74,14 +74,21 @@ Reading st_key(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD& key)
     return Reading::next_row;
 }
 
+// xterm's largest modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8. Only xterm's
+// encoding sends F3 as CSI 1;mods R; kitty-protocol terminals, whose parameter goes higher,
+// send it as CSI 13~.
+constexpr unsigned largest_xterm_modifier = 16;
+
 // A cursor position report, CSI row;column R, has at row 1 the shape of xterm's modified F3,
 // CSI 1;mods R. Column 1 is modifier parameter 1, "none", which no keyboard sends without an
-// event (unmodified F3 is SS3 R or CSI R): a report, passed over. Columns 2 and up cannot be
-// told from F3 with modifiers and are read as the key; kitty's protocol sends F3 as CSI 13~.
+// event (unmodified F3 is SS3 R or CSI R), and a column above xterm's largest parameter is no
+// modifier at all: a report, passed over. The columns between cannot be told from F3 with
+// modifiers and are read as the key.
 Reading position_report_at_row_one(const ControlSequence& csi, DWORD, KEY_EVENT_RECORD&)
 {
-    const bool report = csi.field_count == 2 && csi.field[0][0] == 1 && csi.field[1][0] == 1 &&
-                        csi.field[1][1] == 0;
+    const unsigned column = csi.field[1][0];
+    const bool report = csi.field_count == 2 && csi.field[0][0] == 1 && csi.field[1][1] == 0 &&
+                        (column == 1 || column > largest_xterm_modifier);
     return report ? Reading::no_key : Reading::next_row;
 }
 

@@ -11,6 +11,7 @@ namespace {
 constexpr unsigned char ESC = 0x1B;
 constexpr unsigned char BEL = 0x07;
 constexpr unsigned char eight_bit_csi = 0x9B;
+constexpr unsigned char eight_bit_ss3 = 0x8F;
 constexpr unsigned char eight_bit_st = 0x9C;
 
 // The outcome of one byte; `taken` is false when the byte must be handed in again.
@@ -73,6 +74,12 @@ bool ends_csi(const KeyDecoder& decoder, unsigned char byte)
     for (std::uint8_t i = 0; i < decoder.length; ++i)
         if (decoder.bytes[i] < '0' || decoder.bytes[i] > '9') return false;
     return true;
+}
+
+// SS3 holds up to two digits of modifiers (SS3 5 M) before its final byte.
+bool held_by_ss3(unsigned char byte)
+{
+    return (byte >= '0' && byte <= '9') || (byte >= 0x40 && byte <= 0x7E);
 }
 
 Step read_ss3(KeyDecoder& decoder, unsigned char final_byte)
@@ -146,8 +153,8 @@ Step start(KeyDecoder& decoder, unsigned char byte)
     if (continuation == 0) {
         // A C1 control byte here starts no UTF-8 character; within one it is a continuation.
         if (opens_string(byte)) return start_string(decoder, byte);
-        if (byte == eight_bit_csi) {
-            decoder.state = DecoderState::csi;
+        if (byte == eight_bit_csi || byte == eight_bit_ss3) {
+            decoder.state = byte == eight_bit_csi ? DecoderState::csi : DecoderState::ss3;
             decoder.eight_bit = true;
             return more;
         }
@@ -243,6 +250,9 @@ Step take(KeyDecoder& decoder, unsigned char byte)
         return drop(decoder, byte >= 0x20 && byte <= 0x7E);
 
     case DecoderState::ss3:
+        // 0x8F followed by a byte no SS3 holds is its Latin-1 control, as it is alone
+        if (decoder.eight_bit && decoder.length == 0 && !held_by_ss3(byte))
+            return deliver(decoder, character_key(eight_bit_ss3), false);
         if (byte >= '0' && byte <= '9' && decoder.length < 2) {
             keep(decoder, byte);
             return more;
@@ -289,7 +299,9 @@ Step expire(KeyDecoder& decoder)
     case DecoderState::csi:
     case DecoderState::ss3:
         if (decoder.length > 0 || decoder.overlong) return drop(decoder);
-        if (decoder.eight_bit) return deliver(decoder, character_key(eight_bit_csi));
+        if (decoder.eight_bit)
+            return deliver(decoder, character_key(decoder.state == DecoderState::csi ? eight_bit_csi
+                                                                                       : eight_bit_ss3));
         decoder.alt = true;  // ESC [ or ESC O alone: Alt+[ or Alt+O
         return deliver(decoder, ascii_key(decoder.state == DecoderState::csi ? '[' : 'O'));
     case DecoderState::utf8:

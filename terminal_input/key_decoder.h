@@ -13,14 +13,15 @@
 // Time is passed in, never read. An unfinished sequence whose last byte is esc_wait_ms old is
 // taken as it stands: a lone ESC is the Esc key, ESC [ is Alt+[, ESC [ M is st's Ctrl+Delete,
 // a cut UTF-8 character is its lead byte as Latin-1, a lone control string introducer or 8-bit
-// CSI is the key it is alone (ESC ] is Alt+], 0x9B its Latin-1 control), anything else is
+// CSI or SS3 is the key it is alone (ESC ] is Alt+], 0x9B its Latin-1 control), anything else is
 // dropped. decode_key does this before taking a byte that comes later; called with count 0 it
 // only does this. decoder_wait_ms says how long the caller may wait for the next byte before
 // calling with count 0.
 //
 // What a whole CSI stands for is looked up in one table (control_sequence_keys.cpp). 0x9B is
 // CSI where it starts no UTF-8 character, as a terminal set to send 8-bit controls replies
-// (0x9B 2 4 ; 8 0 R); followed at once by a byte no CSI holds, it is its Latin-1 control.
+// (0x9B 2 4 ; 8 0 R); followed at once by a byte no CSI holds, it is its Latin-1 control. 0x8F
+// is SS3 on the same terms: xterm set so sends F1-F4 as 0x8F P to 0x8F S.
 //
 // Control strings are terminal replies: OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 8-bit
 // 0x9D 0x90 0x98 0x9E 0x9F where they start no UTF-8 character). An introducer followed by
@@ -38,8 +39,17 @@
 // How long a sequence may pause between two of its bytes; at most 50 ms by design.
 constexpr int esc_wait_ms = 25;
 
-// Longest run of CSI parameter and intermediate bytes kept; longer ones are dropped whole.
-constexpr std::size_t max_sequence_bytes = 32;
+// Longest run of CSI parameter and intermediate bytes kept; longer ones are dropped whole. It
+// holds the longest kitty protocol report read whole, code:shifted:base;mods:event;text, with
+// every number at its widest and a text of kitty_text_code_points code points.
+constexpr std::size_t code_point_digits = 7;  // U+10FFFF is 1114111
+constexpr std::size_t mods_digits = 3;        // up to 256
+constexpr std::size_t kitty_text_code_points = 8;
+constexpr std::size_t max_sequence_bytes =
+    3 * code_point_digits + 2                                     // code:shifted:base
+    + 1 + mods_digits + 2                                         // ;mods:event
+    + 1 + kitty_text_code_points * (code_point_digits + 1) - 1;  // ;text, ':' between code points
+static_assert(max_sequence_bytes <= UINT8_MAX, "KeyDecoder::length counts the kept bytes");
 
 enum class DecoderState : std::uint8_t {
     ground,
@@ -58,7 +68,7 @@ struct KeyDecoder {
     DecoderState state = DecoderState::ground;
     bool alt = false;            // an ESC stands before the pending key: it is pressed with Alt
     bool overlong = false;       // the pending CSI outgrew `bytes`; dropped when it ends
-    bool eight_bit = false;      // the pending CSI came as 0x9B, not ESC [
+    bool eight_bit = false;      // the pending CSI or SS3 came as 0x9B or 0x8F, not ESC [ or ESC O
     std::uint8_t length = 0;     // bytes kept in `bytes`
     std::uint8_t remaining = 0;  // UTF-8 continuation (in a character or a string's body) or
                                  // X10 mouse bytes still to come

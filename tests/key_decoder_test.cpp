@@ -99,6 +99,8 @@ const Case keys[] = {
     {"\x1b[1;2P", {0x3B, S, 0}},
     {"\x1b[1;5R", {0x3D, C, 0}},
     {"\x1b[1;2R", {0x3D, S, 0}},                 // also a cursor position report at row 1
+    {"\x1b[1;16R", {0x3D, S | A | C, 0}},        // xterm's largest: Shift, Alt, Ctrl, Meta (as Super)
+    {"\x9b" "1;16R", {0x3D, S | A | C, 0}},
     {"\x1b[11~", {0x3B, 0, 0}},
     {"\x1b[14~", {0x3E, 0, 0}},
     {"\x1b[[A", {0x3B, 0, 0}},
@@ -186,6 +188,13 @@ const Case keys[] = {
     {"\x9b" "A", {0x48, E, 0}},
     {"\x9b" "1;5D", {0x4B, E | C, 0}},
     {"\x9b", {0, 0, '?'}},       // alone within the wait: a Latin-1 control
+    // 8-bit SS3 exactly where 8-bit CSI is: xterm sends F1-F4 so with 8-bit controls
+    {"\x8f" "P", {0x3B, 0, 0}},
+    {"\x8f" "R", {0x3D, 0, 0}},
+    {"\x8f" "A", {0x48, E, 0}},
+    {"\x1b\x8f" "S", {0x3E, A, 0}},
+    {"\x8f", {0, 0, '?'}},       // alone within the wait: a Latin-1 control
+    {"\xc3\x8f", {0, 0, '?'}},   // Ï: its 0x8F continues the character, it opens no SS3
 };
 
 TEST(KeyDecoder, TurnsEachSequenceIntoTheWindowsKeyPress)
@@ -222,6 +231,10 @@ const std::string dropped[] = {
     "\x1bOz",                    // unknown SS3 final
     "\x1b[[Z",                   // not a Linux console function key
     "\x1b[1;1R",                 // cursor position report at row 1: no key has modifier 1
+    "\x1b[1;17R",                // nor modifier 17 or more, past xterm's largest
+    "\x1b[1;80R",
+    "\x9b" "1;17R",
+    "\x9b" "1;80R",
     "\x1b[1;2$y",                // mode report: rxvt's $ ends a key after digits alone
     "\x1b[?2004;2$y",            // private mode report
     // 8-bit CSI replies: device attributes, cursor position, private mode
@@ -388,6 +401,8 @@ TEST(KeyDecoder, ByteThatCutsASequenceShortStartsTheNextKey)
     // 8-bit CSI followed by a byte no CSI holds: a Latin-1 control, then that key
     EXPECT_EQ(decode("\x9b\r"), (std::vector<Press>{{0, 0, '?'}, {0x1C, 0, 13}}));
     EXPECT_EQ(decode("\x9b\x1b[A"), (std::vector<Press>{{0, 0, '?'}, {0x48, E, 0}}));
+    EXPECT_EQ(decode("\x8f\r"), (std::vector<Press>{{0, 0, '?'}, {0x1C, 0, 13}}));
+    EXPECT_EQ(decode("\x8f;"), (std::vector<Press>{{0, 0, '?'}, {0x27, 0, ';'}}));
     // a UTF-8 lead byte not followed by a continuation: Latin-1, then the next key
     EXPECT_EQ(decode("\xe9x"), (std::vector<Press>{{0, 0, 130}, {0x2D, 0, 'x'}}));
     // ESC ESC ESC: Alt+Esc, then a fresh Esc

@@ -28,6 +28,10 @@ const Case cases[] = {
     {"\x1b[32u", 0x39, 0, ' '},
     {"\x1b[233u", 0, 0, 130},                       // é on a layout that has the key
     {"\x1b[1092::97u", 0x1E, 0, '?'},               // ф, on the key where US has a
+    {"\x1b[97;;97:98:99:100:101:102:103:104:105u", 0x1E, 0, 'a'},  // a text of nine code points
+    // the longest report kept whole: each number at its widest, a text of eight code points
+    {"\x1b[0000097:0000065:0000097;002:1;"
+     "0000065:0000066:0000067:0000068:0000069:0000070:0000071:0000072u", 0x1E, S, 'A'},
     {"\x1b[97;1;97:98:99u", 0x1E, 0, 'a'},          // text of several characters
     {"\x1b[97;1;97:98:99:100u", 0x1E, 0, 'a'},      // more than the three kept
     {"\x1b[1114111u", 0, 0, '?'},                   // the last code point, U+10FFFF
@@ -201,6 +205,8 @@ TEST(KittyKeys, KeysWithoutAScanCodeAndMalformedReportsGiveNothing)
              "\x1b[97;5:1:2:3u",
              "\x1b[27;5~",         // modifyOtherKeys without its code
              "\x1b[1234567890123456789012345678901234567890u",  // overlong
+             "\x1b[00000097:0000065:0000097;002:1;"  // one byte longer than the longest kept
+             "0000065:0000066:0000067:0000068:0000069:0000070:0000071:0000072u",
          }) {
         KeyDecoder decoder;
         const std::string b = std::string(bytes) + "x";
