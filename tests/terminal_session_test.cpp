@@ -1016,10 +1016,16 @@ TEST(TerminalSession, StopDuringTheEscWaitIsNotItsEnd)
 // tests' own process left open would take a free one), as sh -c 'ulimit -n N; exec plovark'.
 PtyOptions with_descriptor_limit(int limit)
 {
+#ifdef PLOVARK_SANITIZED
+    // LeakSanitizer's check at exit needs descriptors of its own, which the limit leaves none.
+    const std::string sanitizer = "export ASAN_OPTIONS=detect_leaks=0; ";
+#else
+    const std::string sanitizer;
+#endif
     PtyOptions options;
     options.arguments = {"-c",
                          "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n " +
-                             std::to_string(limit) + "; exec \"$0\"",
+                             std::to_string(limit) + "; " + sanitizer + "exec \"$0\"",
                          binary};
     return options;
 }
