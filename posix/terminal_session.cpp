@@ -88,13 +88,14 @@ bool make_change()
     return read_back && same_terminal_settings(session.taken, session.asked);
 }
 
-// From the background only while the terminal still holds our change (the shell has not used
-// it since); once it holds other settings, the terminal and the top of its key report stack
-// may be the shell's. The callers block SIGTTOU, so the kernel lets the undo through.
+// The settings only while the terminal still holds our change: once it holds others (a shell
+// that took the terminal back may have taken ours as its own and changed them), they are
+// theirs. Our request for key reports is always taken back, from the background too: one pop
+// for our one push leaves the terminal's stack as deep as we found it, even if another program
+// pushed since. The callers block SIGTTOU, so the kernel lets the undo through.
 void undo_change()
 {
-    if (!in_foreground() && !terminal_holds_our_change()) return;
-    // Reports are taken back while the input is still raw, so that none lands in cooked input.
+    // Taken back while the input is still raw, so that nothing lands in cooked input.
     if (session.reports_pushed) write_request(key_reports_off);
     session.reports_pushed = false;
     if (terminal_holds_our_change()) tcsetattr(session.fd, TCSANOW, &session.to_restore);

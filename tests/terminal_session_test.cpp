@@ -28,15 +28,24 @@ namespace {
 
 // Run by a test's script with PLOVARK_TEST_TAKE_TERMINAL set, this binary runs no tests: once
 // the script's shell has ended it takes the terminal's foreground for a process group of its
-// own, as an interactive shell takes the terminal back when a script it ran ends.
+// own, as an interactive shell takes the terminal back when a script it ran ends. Set to
+// "adopt", it then also takes the settings as its own and changes them, as bash does when a
+// job ends and readline then prepares its line editing (signals on).
 const bool took_the_terminal = [] {
-    if (std::getenv("PLOVARK_TEST_TAKE_TERMINAL") == nullptr) return false;
+    const char* const how = std::getenv("PLOVARK_TEST_TAKE_TERMINAL");
+    if (how == nullptr) return false;
     const pid_t script = getppid();
     for (int i = 0; i < 2000 && getppid() == script; ++i) usleep(1000);
     setpgid(0, 0);
     signal(SIGTTOU, SIG_IGN);
     const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
-    _exit(terminal >= 0 && tcsetpgrp(terminal, getpgrp()) == 0 ? 0 : 1);
+    if (terminal < 0 || tcsetpgrp(terminal, getpgrp()) != 0) _exit(1);
+    termios settings{};
+    if (std::string(how) == "adopt" && tcgetattr(terminal, &settings) == 0) {
+        settings.c_lflag |= ISIG;
+        if (tcsetattr(terminal, TCSANOW, &settings) != 0) _exit(1);
+    }
+    _exit(0);
 }();
 
 // This test binary, for a script to run as the helper above; "" where it cannot be named.
@@ -349,7 +358,8 @@ TEST(TerminalSession, KillOfAStoppedJobEndsItAtOnce)
 }
 
 // bg: continued in the background, the job reads, and the read stops it (SIGTTIN) before it has
-// done anything to the terminal: no raw input, no key reports asked for, at no moment. Each
+// done anything to the terminal: no raw input, no key reports asked for, at no moment (a
+// SIGSTOP, which cannot be caught, left them asked for: the first read takes them back). Each
 // stop is checked by everything written up to it and the settings then; three times over.
 // A raw spell that wrote nothing leaves a mark too: a line being typed at the shell meanwhile
 // is taken as complete once canonical input is switched off and on again (Linux), and can no
@@ -374,8 +384,10 @@ TEST(TerminalSession, BgOfAStoppedJobLeavesTheTerminalAloneAndFgReadsTheKey)
             EXPECT_TRUE(status != -1 && WIFSTOPPED(status)) << status_text(status);
             read_screen_until_now(session);
             const std::string since = session.screen.substr(written_before_bg);
+            // A SIGSTOP left the key reports asked for: the first bg takes them back, once.
+            const int pops = stop == SIGSTOP ? 1 : 0;
             EXPECT_EQ(occurrences(since, push_keyboard), 0) << testing::PrintToString(since);
-            EXPECT_EQ(occurrences(since, pop_keyboard), 0) << testing::PrintToString(since);
+            EXPECT_EQ(occurrences(since, pop_keyboard), pops) << testing::PrintToString(since);
             termios now{};
             EXPECT_TRUE(pty_settings(session, now));
             EXPECT_EQ(settings_difference(now, session.initial), "");
@@ -867,9 +879,12 @@ TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
     const struct {
         const char* name;
         bool orphaned;
+        const char* take = "1";  // how the other group takes the terminal
     } cases[] = {
         {"the script's shell stopped by SIGSTOP", false},
         {"the script ends, another group takes the terminal", true},
+        {"the script ends, another group takes the terminal and changes its settings", true,
+         "adopt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -887,8 +902,8 @@ TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
             // plovark's status reaches a file: its parent, the subshell, ends up outside.
             options.arguments = {"-c",
                                  "(\"$0\"; echo $? >\"$2\") & "
-                                 "trap 'PLOVARK_TEST_TAKE_TERMINAL=1 \"$1\" & exit 0' USR1; wait",
-                                 binary, helper, status_file};
+                                 "trap 'PLOVARK_TEST_TAKE_TERMINAL=$3 \"$1\" & exit 0' USR1; wait",
+                                 binary, helper, status_file, c.take};
         } else {
             options = from_script(options);
         }
@@ -913,7 +928,18 @@ TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
             }
             EXPECT_EQ(status, "255") << "plovark's exit status, from its subshell";
             read_screen_until_now(session);
-            EXPECT_EQ(left_behind(session), "");
+            if (std::string(c.take) == "adopt") {
+                // Their settings stay theirs; our key reports are taken back all the same.
+                termios now{};
+                ASSERT_TRUE(pty_settings(session, now));
+                EXPECT_TRUE((now.c_lflag & ISIG) && !(now.c_lflag & ICANON))
+                    << "the other group's settings were not left as it made them";
+                EXPECT_EQ(occurrences(session.screen, pop_keyboard),
+                          occurrences(session.screen, push_keyboard))
+                    << "key reports not taken back";
+            } else {
+                EXPECT_EQ(left_behind(session), "");
+            }
             kill(program, SIGKILL);  // if it is still there
             unlink(status_file.c_str());
         } else {
