@@ -20,11 +20,10 @@ build_all() {
     rm -rf "$dir"
     mkdir -p "$dir/packages"
     {
-        cmake -S "$source_dir" -B "$dir/posix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+        cmake -S "$source_dir" --preset default -B "$dir/posix" -DBUILD_TESTING=OFF &&
             cmake --build "$dir/posix" --parallel 8 &&
             (umask 022 && cd "$dir/posix" && cpack -G DEB) &&
-            cmake -S "$source_dir" -B "$dir/windows" -DCMAKE_BUILD_TYPE=Release \
-                -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" &&
+            cmake -S "$source_dir" --preset windows -B "$dir/windows" &&
             cmake --build "$dir/windows" --parallel 8 &&
             (umask 022 && cd "$dir/windows" && cpack -G ZIP) &&
             "$source_dir/scripts/release" "$dir/release"
