@@ -5,7 +5,7 @@
 
 namespace {
 
-enum class Fact { state, process_group, peak_rss_kib, private_rss_kib, cpu_time_us };
+enum class Fact { state, parent, process_group, peak_rss_kib, private_rss_kib, cpu_time_us };
 
 // POSIX has no call for any of these, so they are what is written per platform:
 // One fact of a process: its state letter, a process id, KiB or microseconds; -1 when unknown.
@@ -19,6 +19,11 @@ char process_state(pid_t pid)
 {
     const long long state = process_fact(pid, Fact::state);
     return state > 0 ? static_cast<char>(state) : 0;
+}
+
+pid_t process_parent(pid_t pid)
+{
+    return static_cast<pid_t>(process_fact(pid, Fact::parent));
 }
 
 pid_t process_group(pid_t pid)
@@ -64,7 +69,7 @@ FILE* open_proc(pid_t pid, const char* file)
     return std::fopen(path, "r");
 }
 
-// The state letter or the process group from /proc/PID/stat: "PID (NAME) STATE PPID PGRP ...",
+// The state letter, the parent or the process group from /proc/PID/stat: "PID (NAME) STATE PPID PGRP ...",
 // where the name may hold anything, ')' and spaces included.
 long long stat_field(pid_t pid, Fact fact)
 {
@@ -77,7 +82,8 @@ long long stat_field(pid_t pid, Fact fact)
     if (!paren || paren[1] != ' ' || !paren[2]) return -1;
     if (fact == Fact::state) return paren[2];
     long parent = 0, group = 0;
-    return std::sscanf(paren + 3, "%ld %ld", &parent, &group) == 2 ? group : -1;
+    if (std::sscanf(paren + 3, "%ld %ld", &parent, &group) != 2) return -1;
+    return fact == Fact::parent ? parent : group;
 }
 
 // A "Name: N kB" line of /proc/PID/status.
@@ -108,6 +114,7 @@ long long process_fact(pid_t pid, Fact fact)
 {
     switch (fact) {
     case Fact::state:
+    case Fact::parent:
     case Fact::process_group: return stat_field(pid, fact);
     case Fact::peak_rss_kib: return status_kib(pid, "VmHWM: %ld kB");
     case Fact::private_rss_kib: return status_kib(pid, "RssAnon: %ld kB");
@@ -142,9 +149,10 @@ namespace {
 
 long long process_fact(pid_t pid, Fact fact)
 {
-    if (fact == Fact::state || fact == Fact::process_group) {
+    if (fact == Fact::state || fact == Fact::parent || fact == Fact::process_group) {
         proc_bsdinfo info{};
         if (proc_pidinfo(pid, PROC_PIDTBSDINFO, 0, &info, sizeof info) != sizeof info) return -1;
+        if (fact == Fact::parent) return info.pbi_ppid;
         if (fact == Fact::process_group) return info.pbi_pgid;
         return info.pbi_status == SSTOP ? 'T' : info.pbi_status == SZOMB ? 'Z' : 'R';
     }
@@ -153,6 +161,7 @@ long long process_fact(pid_t pid, Fact fact)
         return -1;
     switch (fact) {
     case Fact::state:
+    case Fact::parent:
     case Fact::process_group: break;
     case Fact::peak_rss_kib: return static_cast<long long>(usage.ri_lifetime_max_phys_footprint / 1024);
     case Fact::private_rss_kib: return static_cast<long long>(usage.ri_phys_footprint / 1024);

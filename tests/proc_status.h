@@ -11,6 +11,9 @@
 // R for any process that is neither stopped (T) nor ended (Z).
 char process_state(pid_t pid);
 
+// The process's parent, or -1.
+pid_t process_parent(pid_t pid);
+
 // The process group the process is in, or -1.
 pid_t process_group(pid_t pid);
 

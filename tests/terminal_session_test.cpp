@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -849,26 +848,6 @@ TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
     }
 }
 
-// The parent of process `pid` as Linux's /proc tells it; -1 when it cannot.
-pid_t parent_of(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto name_end = text.rfind(')');
-    if (name_end == std::string::npos) return -1;
-    char state = 0;
-    int parent = -1;
-    return std::sscanf(text.c_str() + name_end + 1, " %c %d", &state, &parent) == 2 ? parent : -1;
-}
-
-// Waits up to 2 s for process `pid` to show stopped; whether it did.
-bool wait_until_stopped(pid_t pid)
-{
-    for (int i = 0; i < 1000 && process_state(pid) != 'T'; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return process_state(pid) == 'T';
-}
-
 // The foreground taken away with no signal to plovark: a script's shell stopped by SIGSTOP
 // (the shell then takes the terminal back), or a script that ends while plovark waits in its
 // process group and another group takes the terminal (an orphaned group, which cannot stop).
@@ -915,7 +894,7 @@ TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
         if (c.orphaned) {
             // The subshell and plovark: plovark is the one whose parent is not the script.
             for (pid_t pid : process_group_members(session.program))
-                if (pid != session.program && parent_of(pid) != session.program) program = pid;
+                if (pid != session.program && process_parent(pid) != session.program) program = pid;
         }
         ASSERT_GT(program, 0) << "no plovark in the script's process group";
         if (c.orphaned) {
@@ -938,16 +917,16 @@ TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
                           occurrences(session.screen, push_keyboard))
                     << "key reports not taken back";
             } else {
-                EXPECT_EQ(left_behind(session), "");
+                EXPECT_TRUE(nothing_left_behind(session));
             }
             kill(program, SIGKILL);  // if it is still there
             unlink(status_file.c_str());
         } else {
             kill(session.program, SIGSTOP);
             EXPECT_EQ(status_text(pty_wait_change(session, session.program)), stopped_by(SIGSTOP));
-            EXPECT_TRUE(wait_until_stopped(program)) << "plovark did not stop in the background";
+            EXPECT_TRUE(shows_stopped(program, 2000)) << "plovark did not stop in the background";
             read_screen_until_now(session);
-            EXPECT_EQ(left_behind(session), "") << "while stopped";
+            EXPECT_TRUE(nothing_left_behind(session)) << "while stopped";
             resume_and_press_key(session);
             EXPECT_EQ(pty_unread(session), "");
         }
@@ -1012,9 +991,7 @@ TEST(TerminalSession, StopBlockedAtStartStaysBlockedDuringTheWait)
         if (!start_waiting(session, options)) continue;
         kill(session.program, stop);
         EXPECT_EQ(pty_wait_change(session, session.program, 300), -1) << "stopped";
-        pty_type(session, "k");
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with('k'));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session));
         pty_end(session);
     }
 }
@@ -1031,9 +1008,7 @@ TEST(TerminalSession, StopDuringTheEscWaitIsNotItsEnd)
     EXPECT_EQ(status_text(pty_wait_change(session, session.program, 2000)), stopped_by(SIGTSTP));
     kill(session.program, SIGCONT);
     EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after SIGCONT";
-    pty_type(session, "[A");
-    EXPECT_EQ(status_text(pty_wait_end(session, session.program)), exited_with(224));
-    EXPECT_EQ(left_behind(session), "");
+    EXPECT_TRUE(key_ends_it_leaving_nothing(session, "[A", 224));
     EXPECT_EQ(pty_unread(session), "");
     pty_end(session);
 }
@@ -1072,7 +1047,7 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
         int status = -1;
         EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "");
         EXPECT_EQ(status_text(status), exited_with(255));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(nothing_left_behind(session));
         pty_end(session);
     }
 #ifdef PLOVARK_SANITIZED
@@ -1096,9 +1071,7 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
             kill(session.program, SIGCONT);
             EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after a second SIGCONT";
         }
-        pty_type(session, "k");
-        EXPECT_EQ(status_text(pty_wait_end(session, session.program, 2000)), exited_with('k'));
-        EXPECT_EQ(left_behind(session), "");
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000));
         pty_end(session);
     }
     std::printf("two descriptors left: stayed stopped after a SIGCONT in %d of %d runs\n",
