@@ -996,21 +996,26 @@ TEST(TerminalSession, StopBlockedAtStartStaysBlockedDuringTheWait)
     }
 }
 
-// A stop in the Esc wait is no end of it: the terminal was not ours while stopped, and the
-// rest of the sequence typed once raw again still makes one key (Up: 224).
+// A stop in the Esc wait is no end of it, continued at once or after longer than the wait:
+// the terminal was not ours while stopped, and the rest of the sequence typed once raw again
+// still makes one key (Up: 224).
 TEST(TerminalSession, StopDuringTheEscWaitIsNotItsEnd)
 {
-    PtySession session;
-    if (!start_waiting(session)) return;
-    pty_type(session, "\x1b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    kill(session.program, SIGTSTP);
-    EXPECT_EQ(status_text(pty_wait_change(session, session.program, 2000)), stopped_by(SIGTSTP));
-    kill(session.program, SIGCONT);
-    EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after SIGCONT";
-    EXPECT_TRUE(key_ends_it_leaving_nothing(session, "[A", 224));
-    EXPECT_EQ(pty_unread(session), "");
-    pty_end(session);
+    for (const int stopped_ms : {0, 100}) {
+        SCOPED_TRACE("stopped for " + std::to_string(stopped_ms) + " ms");
+        PtySession session;
+        if (!start_waiting(session)) continue;
+        pty_type(session, "\x1b");
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        kill(session.program, SIGTSTP);
+        EXPECT_EQ(status_text(pty_wait_change(session, session.program, 2000)), stopped_by(SIGTSTP));
+        std::this_thread::sleep_for(std::chrono::milliseconds(stopped_ms));
+        kill(session.program, SIGCONT);
+        EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after SIGCONT";
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session, "[A", 224));
+        EXPECT_EQ(pty_unread(session), "");
+        pty_end(session);
+    }
 }
 
 // plovark under a descriptor limit, with its standard streams alone open (a descriptor the
