@@ -5,9 +5,9 @@
 // raw input, one byte at a time, whatever the terminal was set to before; the mode word read for
 // the settings as found puts back the settings to come back to (terminal_session.h).
 // ReadConsoleInputA reads the terminal a byte at a time and only as far as the key being
-// decoded, so whatever was typed after it stays in the terminal; each key press gives a press
-// record and then a release record, as terminals send no releases unless asked to, which the
-// layer does not do. A release a terminal reports all the same is delivered alone.
+// decoded, so whatever was typed after it stays in the terminal. Each record is what the
+// terminal sent: a press, or a release a terminal reports all the same (the layer asks for
+// none); no release is made up for a press.
 #include <windows.h>
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "key_decoder.h"
 #include "terminal_session.h"
+#include "terminal_settings.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ struct Console {
     KeyDecoder decoder;
     bool has_held_byte = false;  // a byte read from the terminal that the decoder gave back
     unsigned char held_byte = 0;
-    bool release_due = false;  // the press of `last_key` was delivered; its release comes next
-    KEY_EVENT_RECORD last_key = {};
     // The sum of the waits for a next byte that ran out: the decoder's wait runs from the last
     // byte, so a byte arriving earlier leaves it as it is.
     std::uint64_t decoder_clock_ms = 0;
@@ -108,7 +107,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD
 BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode)
 {
     termios settings{};
-    if (!is_console(hConsoleHandle) || lpMode == nullptr || !read_and_keep_terminal_settings(settings))
+    if (!is_console(hConsoleHandle) || lpMode == nullptr ||
+        !read_terminal_settings(terminal_fd(), settings))
         return FALSE;
     *lpMode = mode_of(settings);
     return TRUE;
@@ -135,15 +135,8 @@ BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLeng
         lpNumberOfEventsRead == nullptr)
         return FALSE;
     *lpNumberOfEventsRead = 0;
-    KEY_EVENT_RECORD key = console.last_key;
-    if (console.release_due) {
-        key.bKeyDown = FALSE;
-        console.release_due = false;
-    } else {
-        if (!next_key_record(console, key)) return FALSE;
-        console.last_key = key;
-        console.release_due = key.bKeyDown;  // a release the terminal reported needs no twin
-    }
+    KEY_EVENT_RECORD key = {};
+    if (!next_key_record(console, key)) return FALSE;
     lpBuffer[0] = INPUT_RECORD{};
     lpBuffer[0].EventType = KEY_EVENT;
     lpBuffer[0].Event.KeyEvent = key;

@@ -36,7 +36,6 @@ struct TerminalSession {
     termios taken{};             // `asked` as the terminal took it, read back
     bool key_reports = false;
     bool reports_pushed = false;  // the terminal holds our request for key reports
-    bool before_change_kept = false;  // read_and_keep_terminal_settings ran, nothing since
     // Read and written only with the session's signals blocked, by the program or a handler.
     volatile std::sig_atomic_t state = untouched;
     volatile std::sig_atomic_t times_made_again = 0;  // after stops, so a wait can start over
@@ -299,26 +298,11 @@ int terminal_fd()
     return session.fd;
 }
 
-bool read_and_keep_terminal_settings(termios& settings)
-{
-    session.before_change_kept = false;
-    if (!read_terminal_settings(session.fd, settings)) return false;
-    if (session.state == untouched) {
-        session.before_change = settings;
-        session.before_change_kept = true;
-    }
-    return true;
-}
-
 bool terminal_settings_before_change(termios& settings)
 {
-    const bool kept = session.before_change_kept;
-    session.before_change_kept = false;
-    if (session.state != untouched || kept) {
-        settings = session.before_change;
-        return true;
-    }
-    return read_terminal_settings(session.fd, settings);
+    if (session.state == untouched) return read_terminal_settings(session.fd, settings);
+    settings = session.before_change;
+    return true;
 }
 
 termios changed_settings(const termios& from, const TerminalChange& change)

@@ -37,12 +37,8 @@ bool terminal_session_open();
 // The descriptor of the terminal looked after; -1 when none.
 int terminal_fd();
 
-// Reads the settings in force; while the terminal is untouched they are kept as the next
-// terminal_settings_before_change, which then costs no second read.
-bool read_and_keep_terminal_settings(termios& settings);
-
-// The settings a change starts from: those kept or in force now while untouched, else the ones
-// the change was first made from.
+// The settings a change starts from: those in force while untouched, else the ones the change
+// was first made from.
 bool terminal_settings_before_change(termios& settings);
 
 // Puts `change` in force without discarding typed input, made from `before` (what
