@@ -382,7 +382,7 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
             const int left_ms = static_cast<int>((timeout_us - elapsed_us + 999) / 1000);
             if (left_ms < wait_ms) wait_ms = left_ms;
         }
-        const Ready wait = wait_ready(session.fd, false, wait_ms, stop_notice);
+        const Ready wait = wait_ready(session.fd, WaitFor::reading, wait_ms, stop_notice);
         if (wait == Ready::failed) return TerminalRead::ended;
         if (wait == Ready::notice) take_pending_stop();
     }

@@ -8,13 +8,13 @@
 #if defined(__APPLE__) || defined(PLOVARK_WAIT_WITH_SELECT)
 #include <sys/select.h>
 
-Ready wait_ready(int fd, bool for_write, int timeout_ms, int notice)
+Ready wait_ready(int fd, WaitFor what, int timeout_ms, int notice)
 {
     if (fd < 0 || fd >= FD_SETSIZE || notice >= FD_SETSIZE) return Ready::failed;
     fd_set readable, writable;
     FD_ZERO(&readable);
     FD_ZERO(&writable);
-    FD_SET(fd, for_write ? &writable : &readable);
+    FD_SET(fd, what == WaitFor::writing ? &writable : &readable);
     if (notice >= 0) FD_SET(notice, &readable);
     timeval timeout{};
     timeout.tv_sec = timeout_ms / 1000;
@@ -30,9 +30,9 @@ Ready wait_ready(int fd, bool for_write, int timeout_ms, int notice)
 #else
 #include <poll.h>
 
-Ready wait_ready(int fd, bool for_write, int timeout_ms, int notice)
+Ready wait_ready(int fd, WaitFor what, int timeout_ms, int notice)
 {
-    pollfd entries[2] = {{fd, static_cast<short>(for_write ? POLLOUT : POLLIN), 0},
+    pollfd entries[2] = {{fd, static_cast<short>(what == WaitFor::writing ? POLLOUT : POLLIN), 0},
                          {notice, POLLIN, 0}};
     const int ready = poll(entries, notice >= 0 ? 2 : 1, timeout_ms);
     if (ready > 0 && (entries[1].revents & POLLIN)) return Ready::notice;

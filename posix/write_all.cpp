@@ -26,7 +26,7 @@ bool write_all(int fd, const void* bytes, std::size_t size)
         }
         if (written < 0 && errno == EINTR) continue;
         if (written == 0 || errno != EAGAIN || ++waits > room_waits) return false;
-        if (wait_ready(fd, true, room_wait_ms) != Ready::ready) return false;
+        if (wait_ready(fd, WaitFor::writing, room_wait_ms) != Ready::ready) return false;
     }
     return true;
 }
