@@ -55,9 +55,9 @@ enum class DecoderState : std::uint8_t {
     ground,
     escape,
     csi,
-    linux_function_key,
+    csi_key_byte,      // after a final byte that names its key by the next byte
     ss3,
-    mouse,
+    csi_mouse_report,  // after a final byte that an X10 mouse report may follow
     utf8,
     string_introducer,  // the introducer of a control string, nothing after it yet
     string,             // within a control string's body
@@ -73,6 +73,7 @@ struct KeyDecoder {
     std::uint8_t remaining = 0;  // UTF-8 continuation (in a character or a string's body) or
                                  // X10 mouse bytes still to come
     char32_t code_point = 0;     // the UTF-8 character being assembled
+    unsigned char final_byte = 0;  // of a CSI waiting for the bytes after it
     std::uint64_t last_byte_ms = 0;
     // CSI parameters, SS3 digits, UTF-8 lead; a control string's introducer
     unsigned char bytes[max_sequence_bytes] = {};
