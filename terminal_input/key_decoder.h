@@ -18,10 +18,11 @@
 // only does this. decoder_wait_ms says how long the caller may wait for the next byte before
 // calling with count 0.
 //
-// What a whole CSI stands for is looked up in one table (control_sequence_keys.cpp). 0x9B is
-// CSI where it starts no UTF-8 character, as a terminal set to send 8-bit controls replies
-// (0x9B 2 4 ; 8 0 R); followed at once by a byte no CSI holds, it is its Latin-1 control. 0x8F
-// is SS3 on the same terms: xterm set so sends F1-F4 as 0x8F P to 0x8F S.
+// Where a CSI ends and what it stands for are looked up by its final byte in one table
+// (control_sequence_keys.cpp). 0x9B is CSI where it starts no UTF-8 character, as a terminal
+// set to send 8-bit controls replies (0x9B 2 4 ; 8 0 R); followed at once by a byte no CSI
+// holds, it is its Latin-1 control. 0x8F is SS3 on the same terms: xterm set so sends F1-F4 as
+// 0x8F P to 0x8F S.
 //
 // Control strings are terminal replies: OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 8-bit
 // 0x9D 0x90 0x98 0x9E 0x9F where they start no UTF-8 character). An introducer followed by
