@@ -129,45 +129,45 @@ constexpr std::uint32_t csi_key(unsigned char final_byte, unsigned char private_
 struct FinalByteRow {
     std::uint32_t key;  // csi_key(...)
     Reader reader;
-    DWORD modifiers;    // those the final byte itself stands for
-    Ending ending;
+    DWORD modifiers = 0;  // those the final byte itself stands for
+    Ending ending = Ending::at_final_byte;
 };
 
 // One row a final byte; a final byte without a row stands for no key. Where two kinds of
 // sequence share a final byte (~ and R), its one reader tells them apart.
 constexpr auto final_byte_rows = std::to_array<FinalByteRow>({
     {csi_key('$'), numbered_key, SHIFT_PRESSED, Ending::after_digits_alone},  // rxvt
-    {csi_key('@'), numbered_key, LEFT_CTRL_PRESSED | SHIFT_PRESSED, Ending::at_final_byte},  // rxvt
-    {csi_key('A'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('B'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('C'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('D'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('E'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('F'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('H'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('J'), st_key, 0, Ending::at_final_byte},
-    {csi_key('K'), st_key, 0, Ending::at_final_byte},
-    {csi_key('L'), st_key, 0, Ending::at_final_byte},
+    {csi_key('@'), numbered_key, LEFT_CTRL_PRESSED | SHIFT_PRESSED},  // rxvt
+    {csi_key('A'), key_by_final_byte},
+    {csi_key('B'), key_by_final_byte},
+    {csi_key('C'), key_by_final_byte},
+    {csi_key('D'), key_by_final_byte},
+    {csi_key('E'), key_by_final_byte},
+    {csi_key('F'), key_by_final_byte},
+    {csi_key('H'), key_by_final_byte},
+    {csi_key('J'), st_key},
+    {csi_key('K'), st_key},
+    {csi_key('L'), st_key},
     // st's Ctrl+Delete, unless three bytes of 0x20 or above follow in the same burst: an X10
     // mouse report (plovark never asks for one, but a terminal left in a mouse mode sends them,
     // in one write). A report cut short by the wait or a control byte is Ctrl+Delete, and the
     // bytes typed after it that were taken as the report's are lost.
     {csi_key('M'), st_key, 0, Ending::at_mouse_report},
-    {csi_key('P'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('Q'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('R'), f3_unless_position_report, 0, Ending::at_final_byte},
-    {csi_key('S'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('Z'), key_by_final_byte, 0, Ending::at_final_byte},
+    {csi_key('P'), key_by_final_byte},
+    {csi_key('Q'), key_by_final_byte},
+    {csi_key('R'), f3_unless_position_report},
+    {csi_key('S'), key_by_final_byte},
+    {csi_key('Z'), key_by_final_byte},
     {csi_key('['), linux_console_function_key, 0, Ending::at_key_byte},
-    {csi_key('^'), numbered_key, LEFT_CTRL_PRESSED, Ending::at_final_byte},  // rxvt
-    {csi_key('a'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('b'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('c'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('d'), key_by_final_byte, 0, Ending::at_final_byte},
-    {csi_key('h'), st_key, 0, Ending::at_final_byte},
-    {csi_key('l'), st_key, 0, Ending::at_final_byte},
-    {csi_key('u'), kitty_report, 0, Ending::at_final_byte},
-    {csi_key('~'), numbered_key_or_modify_other_keys, 0, Ending::at_final_byte},
+    {csi_key('^'), numbered_key, LEFT_CTRL_PRESSED},  // rxvt
+    {csi_key('a'), key_by_final_byte},
+    {csi_key('b'), key_by_final_byte},
+    {csi_key('c'), key_by_final_byte},
+    {csi_key('d'), key_by_final_byte},
+    {csi_key('h'), st_key},
+    {csi_key('l'), st_key},
+    {csi_key('u'), kitty_report},
+    {csi_key('~'), numbered_key_or_modify_other_keys},
 });
 
 constexpr std::size_t seven_bit = 0x80;
