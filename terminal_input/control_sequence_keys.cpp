@@ -172,10 +172,15 @@ constexpr auto final_byte_rows = std::to_array<FinalByteRow>({
 
 constexpr std::size_t seven_bit = 0x80;
 
+constexpr unsigned char final_byte_of(std::uint32_t key)
+{
+    return static_cast<unsigned char>(key);
+}
+
 constexpr std::array<FinalByteRow, seven_bit> index_by_final_byte()
 {
     std::array<FinalByteRow, seven_bit> by_final_byte{};
-    for (const FinalByteRow& row : final_byte_rows) by_final_byte[row.key & 0x7F] = row;
+    for (const FinalByteRow& row : final_byte_rows) by_final_byte[final_byte_of(row.key)] = row;
     return by_final_byte;
 }
 
@@ -185,7 +190,7 @@ constexpr bool each_final_byte_once()
 {
     for (std::size_t i = 0; i < final_byte_rows.size(); ++i)
         for (std::size_t j = i + 1; j < final_byte_rows.size(); ++j)
-            if ((final_byte_rows[i].key & 0x7F) == (final_byte_rows[j].key & 0x7F)) return false;
+            if (final_byte_of(final_byte_rows[i].key) == final_byte_of(final_byte_rows[j].key)) return false;
     return true;
 }
 static_assert(each_final_byte_once(), "a final byte has two rows: one reader must tell its sequences apart");
