@@ -190,10 +190,12 @@ constexpr bool each_final_byte_once()
 {
     for (std::size_t i = 0; i < final_byte_rows.size(); ++i)
         for (std::size_t j = i + 1; j < final_byte_rows.size(); ++j)
-            if (final_byte_of(final_byte_rows[i].key) == final_byte_of(final_byte_rows[j].key)) return false;
+            if (final_byte_of(final_byte_rows[i].key) == final_byte_of(final_byte_rows[j].key))
+                return false;
     return true;
 }
-static_assert(each_final_byte_once(), "a final byte has two rows: one reader must tell its sequences apart");
+static_assert(each_final_byte_once(),
+              "a final byte has two rows: one reader must tell its sequences apart");
 
 constexpr bool has_row(char final_byte)
 {
@@ -244,7 +246,8 @@ bool control_sequence_key(const ControlSequence& sequence, KEY_EVENT_RECORD& key
 {
     if (!sequence.well_formed || sequence.final_byte >= seven_bit) return false;
     const FinalByteRow& row = by_final_byte[sequence.final_byte];
-    if (!row.reader || row.key != csi_key(sequence.final_byte, sequence.private_marker, sequence.intermediate))
-        return false;
+    const std::uint32_t whole_key =
+        csi_key(sequence.final_byte, sequence.private_marker, sequence.intermediate);
+    if (!row.reader || row.key != whole_key) return false;
     return row.reader(sequence, row.modifiers, key);
 }
