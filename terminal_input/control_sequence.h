@@ -20,6 +20,9 @@ struct ControlSequence {
     // where not given. The third field is the kitty protocol's text, which may hold more code
     // points than are kept.
     unsigned field[max_csi_fields][max_csi_sub_parameters];
+    // The byte after the final byte, where the final byte names its key by it (the Linux
+    // console's CSI [ A); 0 for none. Not ECMA-48's: the parser leaves it 0.
+    unsigned char key_byte;
 };
 
 ControlSequence parse_control_sequence(const unsigned char* parameters, std::size_t length,

@@ -14,14 +14,17 @@ constexpr unsigned char eight_bit_csi = 0x9B;
 constexpr unsigned char eight_bit_ss3 = 0x8F;
 constexpr unsigned char eight_bit_st = 0x9C;
 
-// The outcome of one byte; `taken` is false when the byte must be handed in again.
+// Whether the byte that ended a key or a sequence belongs to it, or must be handed in again.
+enum class ThisByte : bool { taken, left };
+
+// The outcome of one byte.
 struct Step {
     DecodeStatus status;
-    bool taken;
+    ThisByte this_byte;
     KEY_EVENT_RECORD key;
 };
 
-constexpr Step more{DecodeStatus::more, true, {}};
+constexpr Step more{DecodeStatus::more, ThisByte::taken, {}};
 
 void reset(KeyDecoder& decoder)
 {
@@ -32,19 +35,20 @@ void reset(KeyDecoder& decoder)
     decoder.length = 0;
     decoder.remaining = 0;
     decoder.code_point = 0;
+    decoder.final_byte = 0;
 }
 
-Step deliver(KeyDecoder& decoder, const KEY_EVENT_RECORD& key, bool taken = true)
+Step deliver(KeyDecoder& decoder, const KEY_EVENT_RECORD& key, ThisByte this_byte = ThisByte::taken)
 {
     const KEY_EVENT_RECORD result = decoder.alt ? with_alt(key) : key;
     reset(decoder);
-    return {DecodeStatus::key, taken, result};
+    return {DecodeStatus::key, this_byte, result};
 }
 
-Step drop(KeyDecoder& decoder, bool taken = true)
+Step drop(KeyDecoder& decoder, ThisByte this_byte = ThisByte::taken)
 {
     reset(decoder);
-    return {DecodeStatus::dropped, taken, {}};
+    return {DecodeStatus::dropped, this_byte, {}};
 }
 
 void keep(KeyDecoder& decoder, unsigned char byte)
@@ -55,25 +59,27 @@ void keep(KeyDecoder& decoder, unsigned char byte)
         decoder.overlong = true;
 }
 
-// A CSI has ended: the key its parts stand for, or nothing.
-Step read_csi(KeyDecoder& decoder, unsigned char final_byte)
+// A CSI has ended: the key it stands for, or nothing.
+Step read_csi(KeyDecoder& decoder, const ControlSequence& sequence, ThisByte this_byte)
 {
-    if (decoder.overlong) return drop(decoder);
     KEY_EVENT_RECORD key;
-    if (!control_sequence_key(parse_control_sequence(decoder.bytes, decoder.length, final_byte), key))
-        return drop(decoder);
-    return deliver(decoder, key);
+    if (!control_sequence_key(sequence, key)) return drop(decoder, this_byte);
+    return deliver(decoder, key, this_byte);
 }
 
-// rxvt ends its Shift+key on $, which ECMA-48 makes an intermediate: it ends a CSI after
-// digits alone (a mode report, CSI 1;2$y, has more).
-bool ends_csi(const KeyDecoder& decoder, unsigned char byte)
+// A CSI whose final byte waited for more: the final byte alone, or with the byte after it.
+Step read_csi_final_byte(KeyDecoder& decoder, unsigned char key_byte, ThisByte this_byte)
 {
-    if (byte >= 0x40 && byte <= 0x7E) return true;
-    if (byte != '$' || decoder.length == 0) return false;
-    for (std::uint8_t i = 0; i < decoder.length; ++i)
-        if (decoder.bytes[i] < '0' || decoder.bytes[i] > '9') return false;
-    return true;
+    ControlSequence sequence = parse_control_sequence(nullptr, 0, decoder.final_byte);
+    sequence.key_byte = key_byte;
+    return read_csi(decoder, sequence, this_byte);
+}
+
+// A byte that can be part of a CSI (a parameter, intermediate, final or key byte); any other cuts
+// it short.
+bool is_csi_byte(unsigned char byte)
+{
+    return byte >= 0x20 && byte <= 0x7E;
 }
 
 // SS3 holds up to two digits of modifiers (SS3 5 M) before its final byte.
@@ -91,18 +97,6 @@ Step read_ss3(KeyDecoder& decoder, unsigned char final_byte)
     if (!row) row = find_final_byte_key(ss3_keys, static_cast<char>(final_byte));
     if (!row) return drop(decoder);
     return deliver(decoder, press(row->key, modifier_flags(parameter) | row->modifiers));
-}
-
-// CSI M that is not followed, in the same burst, by the three bytes of an X10 mouse report (each
-// 0x20 or above): the wait ran out, or a control byte or ESC came first. It is st's Ctrl+Delete;
-// the bytes typed after it that were taken as a report's are lost, as a terminal's bytes
-// cannot be put back. plovark never asks for mouse reports, but a terminal left in a mouse mode
-// sends them, and a report's bytes come in one write.
-Step read_csi_m_alone(KeyDecoder& decoder, bool taken)
-{
-    KEY_EVENT_RECORD key;
-    if (!control_sequence_key(parse_control_sequence(nullptr, 0, 'M'), key)) return drop(decoder, taken);
-    return deliver(decoder, key, taken);
 }
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that leads none.
@@ -209,7 +203,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
 
     case DecoderState::escape:
         if (byte == ESC) {
-            if (decoder.alt) return deliver(decoder, ascii_key(ESC), false);  // Alt+Esc, then anew
+            if (decoder.alt) return deliver(decoder, ascii_key(ESC), ThisByte::left);  // Alt+Esc, then anew
             decoder.alt = true;  // ESC ESC [ A: Alt with a sequence
             return more;
         }
@@ -223,50 +217,57 @@ Step take(KeyDecoder& decoder, unsigned char byte)
         return start(decoder, byte);
 
     case DecoderState::csi:
-        if (decoder.length == 0 && !decoder.overlong) {
-            // 0x9B followed by a byte no CSI holds is its Latin-1 control, as it is alone
-            if (decoder.eight_bit && (byte < 0x20 || byte > 0x7E))
-                return deliver(decoder, character_key(eight_bit_csi), false);
-            if (byte == '[') {  // Linux console F1-F5: CSI [ A to CSI [ E
-                decoder.state = DecoderState::linux_function_key;
-                return more;
-            }
-            if (byte == 'M') {  // an X10 mouse report if three bytes follow, else st's Ctrl+Delete
-                decoder.state = DecoderState::mouse;
-                decoder.remaining = 3;
-                return more;
-            }
+        // 0x9B followed by a byte no CSI holds is its Latin-1 control, as it is alone
+        if (decoder.eight_bit && decoder.length == 0 && !decoder.overlong && !is_csi_byte(byte))
+            return deliver(decoder, character_key(eight_bit_csi), ThisByte::left);
+        switch (control_sequence_end(decoder.bytes, decoder.length, byte)) {
+        case CsiEnd::here:
+            if (decoder.overlong) return drop(decoder);
+            return read_csi(decoder, parse_control_sequence(decoder.bytes, decoder.length, byte),
+                            ThisByte::taken);
+        case CsiEnd::before_a_key_byte:
+            decoder.state = DecoderState::csi_key_byte;
+            decoder.final_byte = byte;
+            return more;
+        case CsiEnd::before_a_mouse_report:
+            decoder.state = DecoderState::csi_mouse_report;
+            decoder.final_byte = byte;
+            decoder.remaining = 3;
+            return more;
+        case CsiEnd::not_here:
+            break;
         }
-        if (ends_csi(decoder, byte)) return read_csi(decoder, byte);
         if (byte >= 0x20 && byte <= 0x3F) {
             keep(decoder, byte);
             return more;
         }
-        return drop(decoder, false);
+        return drop(decoder, ThisByte::left);
 
-    case DecoderState::linux_function_key:
-        if (byte >= 'A' && byte <= 'E')
-            return deliver(decoder, press(static_cast<WORD>(scan::f1 + (byte - 'A')), 0, 0));
-        return drop(decoder, byte >= 0x20 && byte <= 0x7E);
+    case DecoderState::csi_key_byte:
+        if (!is_csi_byte(byte)) return drop(decoder, ThisByte::left);
+        return read_csi_final_byte(decoder, byte, ThisByte::taken);
 
     case DecoderState::ss3:
         // 0x8F followed by a byte no SS3 holds is its Latin-1 control, as it is alone
         if (decoder.eight_bit && decoder.length == 0 && !held_by_ss3(byte))
-            return deliver(decoder, character_key(eight_bit_ss3), false);
+            return deliver(decoder, character_key(eight_bit_ss3), ThisByte::left);
         if (byte >= '0' && byte <= '9' && decoder.length < 2) {
             keep(decoder, byte);
             return more;
         }
         if (byte >= 0x40 && byte <= 0x7E) return read_ss3(decoder, byte);
-        return drop(decoder, false);
+        return drop(decoder, ThisByte::left);
 
-    case DecoderState::mouse:
-        if (byte < 0x20) return read_csi_m_alone(decoder, false);  // never part of a report: it cuts it
+    // A report's bytes are 0x20 or above; a byte below cuts it short, and what the final byte
+    // stands for alone is read.
+    case DecoderState::csi_mouse_report:
+        if (byte < 0x20) return read_csi_final_byte(decoder, 0, ThisByte::left);
         if (--decoder.remaining == 0) return drop(decoder);
         return more;
 
     case DecoderState::utf8:
-        if (!continues_utf8(decoder, byte)) return deliver(decoder, character_key(decoder.bytes[0]), false);
+        if (!continues_utf8(decoder, byte))
+            return deliver(decoder, character_key(decoder.bytes[0]), ThisByte::left);
         decoder.code_point = (decoder.code_point << 6) | (byte & 0x3F);
         decoder.length++;
         if (--decoder.remaining == 0) return deliver(decoder, character_key(decoder.code_point));
@@ -287,7 +288,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
         decoder.state = DecoderState::escape;
         return take(decoder, byte);
     }
-    return drop(decoder, false);
+    return drop(decoder, ThisByte::left);
 }
 
 // The pending sequence taken as it stands, once no further byte came in time.
@@ -306,8 +307,8 @@ Step expire(KeyDecoder& decoder)
         return deliver(decoder, ascii_key(decoder.state == DecoderState::csi ? '[' : 'O'));
     case DecoderState::utf8:
         return deliver(decoder, character_key(decoder.bytes[0]));
-    case DecoderState::mouse:
-        return read_csi_m_alone(decoder, true);
+    case DecoderState::csi_mouse_report:  // cut short by the wait
+        return read_csi_final_byte(decoder, 0, ThisByte::taken);
     case DecoderState::string_introducer:
         if (decoder.bytes[0] < 0x80) return deliver(decoder, ascii_key(decoder.bytes[0]));
         return deliver(decoder, character_key(decoder.bytes[0]));
@@ -333,7 +334,8 @@ DecodeResult decode_key(KeyDecoder& decoder, const unsigned char* bytes, std::si
     for (std::size_t i = 0; i < count; ++i) {
         const Step step = take(decoder, bytes[i]);
         decoder.last_byte_ms = now_ms;
-        if (step.status != DecodeStatus::more) return {step.status, i + (step.taken ? 1 : 0), step.key};
+        if (step.status != DecodeStatus::more)
+            return {step.status, i + (step.this_byte == ThisByte::taken ? 1 : 0), step.key};
     }
     return {DecodeStatus::more, count, {}};
 }

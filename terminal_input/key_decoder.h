@@ -18,10 +18,11 @@
 // only does this. decoder_wait_ms says how long the caller may wait for the next byte before
 // calling with count 0.
 //
-// What a whole CSI stands for is looked up in one table (control_sequence_keys.cpp). 0x9B is
-// CSI where it starts no UTF-8 character, as a terminal set to send 8-bit controls replies
-// (0x9B 2 4 ; 8 0 R); followed at once by a byte no CSI holds, it is its Latin-1 control. 0x8F
-// is SS3 on the same terms: xterm set so sends F1-F4 as 0x8F P to 0x8F S.
+// Where a CSI ends and what it stands for are looked up by its final byte in one table
+// (control_sequence_keys.cpp). 0x9B is CSI where it starts no UTF-8 character, as a terminal
+// set to send 8-bit controls replies (0x9B 2 4 ; 8 0 R); followed at once by a byte no CSI
+// holds, it is its Latin-1 control. 0x8F is SS3 on the same terms: xterm set so sends F1-F4 as
+// 0x8F P to 0x8F S.
 //
 // Control strings are terminal replies: OSC, DCS, SOS, PM and APC (ESC ] P X ^ _, or 8-bit
 // 0x9D 0x90 0x98 0x9E 0x9F where they start no UTF-8 character). An introducer followed by
@@ -55,9 +56,9 @@ enum class DecoderState : std::uint8_t {
     ground,
     escape,
     csi,
-    linux_function_key,
+    csi_key_byte,      // after a final byte that names its key by the next byte
     ss3,
-    mouse,
+    csi_mouse_report,  // after a final byte that an X10 mouse report may follow
     utf8,
     string_introducer,  // the introducer of a control string, nothing after it yet
     string,             // within a control string's body
@@ -73,6 +74,7 @@ struct KeyDecoder {
     std::uint8_t remaining = 0;  // UTF-8 continuation (in a character or a string's body) or
                                  // X10 mouse bytes still to come
     char32_t code_point = 0;     // the UTF-8 character being assembled
+    unsigned char final_byte = 0;  // of a CSI waiting for the bytes after it
     std::uint64_t last_byte_ms = 0;
     // CSI parameters, SS3 digits, UTF-8 lead; a control string's introducer
     unsigned char bytes[max_sequence_bytes] = {};

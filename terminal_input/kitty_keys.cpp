@@ -15,14 +15,14 @@ const FunctionalKey* find_functional_key(char32_t code)
 }
 
 // What Ctrl with a typing key types on Windows (US layout): the control characters, else none.
-unsigned char ctrl_character(char unshifted, bool shift)
+unsigned char ctrl_character(char unshifted, DWORD modifiers)
 {
     if (unshifted >= 'a' && unshifted <= 'z') return static_cast<unsigned char>(unshifted - 'a' + 1);
     switch (unshifted) {
     case '[': return 0x1B;
     case '\\': return 0x1C;
     case ']': return 0x1D;
-    case '6': return shift ? 0x1E : 0;  // Ctrl+^
+    case '6': return modifiers & SHIFT_PRESSED ? 0x1E : 0;  // Ctrl+^
     case '-': return 0x1F;
     default: return 0;  // Ctrl+2 types NUL, which is no character either
     }
@@ -66,7 +66,7 @@ KEY_EVENT_RECORD typing_key_press(const ReportedKey& reported, DWORD modifiers)
     if (reported.text) {
         character = reported.text;
     } else if (modifiers & LEFT_CTRL_PRESSED) {
-        character = key ? ctrl_character(key->unshifted, shift) : 0;
+        character = key ? ctrl_character(key->unshifted, modifiers) : 0;
     } else {
         character = reported.code;
         if (shift && reported.shifted) character = reported.shifted;

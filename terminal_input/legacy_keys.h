@@ -1,7 +1,7 @@
 // The escape sequences of terminals without the kitty keyboard protocol, keyed by final byte or
 // by number, and the key each stands for as the Windows console would report it. A new
-// terminal's key goes into one of these tables; a new kind of CSI is a row of the table in
-// control_sequence_keys.cpp.
+// terminal's key goes into one of these tables; a CSI final byte new to them, or a new kind of
+// CSI, is a row of the table by final byte in control_sequence_keys.cpp.
 #pragma once
 
 #include <windows.h>
@@ -39,6 +39,15 @@ constexpr const FinalByteKey* find_final_byte_key(std::span<const FinalByteKey> 
         if (row.final_byte == final_byte) return &row;
     return nullptr;
 }
+
+// The Linux console's F1-F5: CSI [ and this byte.
+constexpr auto linux_console_keys = std::to_array<FinalByteKey>({
+    {'A', {scan::f1, Enhanced::no, 0}, 0},
+    {'B', {scan::f2, Enhanced::no, 0}, 0},
+    {'C', {scan::f3, Enhanced::no, 0}, 0},
+    {'D', {scan::f4, Enhanced::no, 0}, 0},
+    {'E', {scan::f5, Enhanced::no, 0}, 0},
+});
 
 // CSI only.
 constexpr auto csi_keys = std::to_array<FinalByteKey>({

@@ -192,6 +192,7 @@ const Case keys[] = {
     {"\x8f" "P", {0x3B, 0, 0}},
     {"\x8f" "R", {0x3D, 0, 0}},
     {"\x8f" "A", {0x48, E, 0}},
+    {"\x8f" "5P", {0x3B, C, 0}},  // Ctrl+F1: SS3's modifier digit comes before the final byte
     {"\x1b\x8f" "S", {0x3E, A, 0}},
     {"\x8f", {0, 0, '?'}},       // alone within the wait: a Latin-1 control
     {"\xc3\x8f", {0, 0, '?'}},   // Ï: its 0x8F continues the character, it opens no SS3
@@ -230,6 +231,8 @@ const std::string dropped[] = {
     "\x1b[u",                    // unknown final
     "\x1bOz",                    // unknown SS3 final
     "\x1b[[Z",                   // not a Linux console function key
+    "\x1b[1[",                   // [ after a parameter: no key byte follows
+    "\x1b[2M",                   // M after a parameter: no mouse report follows
     "\x1b[1;1R",                 // cursor position report at row 1: no key has modifier 1
     "\x1b[1;17R",                // nor modifier 17 or more, past xterm's largest
     "\x1b[1;80R",
@@ -403,6 +406,9 @@ TEST(KeyDecoder, ByteThatCutsASequenceShortStartsTheNextKey)
     EXPECT_EQ(decode("\x9b\x1b[A"), (std::vector<Press>{{0, 0, '?'}, {0x48, E, 0}}));
     EXPECT_EQ(decode("\x8f\r"), (std::vector<Press>{{0, 0, '?'}, {0x1C, 0, 13}}));
     EXPECT_EQ(decode("\x8f;"), (std::vector<Press>{{0, 0, '?'}, {0x27, 0, ';'}}));
+    // ESC [ is no 8-bit CSI: cut short at once, it is dropped and gives no Latin-1 control
+    EXPECT_EQ(decode("\x1b[\r"), (std::vector<Press>{{0x1C, 0, 13}}));
+    EXPECT_EQ(decode("\x1b[\x1b[A"), (std::vector<Press>{{0x48, E, 0}}));
     // a UTF-8 lead byte not followed by a continuation: Latin-1, then the next key
     EXPECT_EQ(decode("\xe9x"), (std::vector<Press>{{0, 0, 130}, {0x2D, 0, 'x'}}));
     // ESC ESC ESC: Alt+Esc, then a fresh Esc
