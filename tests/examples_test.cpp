@@ -1,6 +1,7 @@
 // The scripts in examples/, run as a user runs them: on a pseudo-terminal with keys typed, and
 // without any terminal, as a CI job runs them. Their exit status and what they print are checked,
-// so that the recipes the docs point to stay true.
+// so that the recipes the docs point to stay true. The shell ones run under `set -eu`, as a
+// careful script's are, and make's recipes under `-euc`.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "proc_status.h"
 #include "pty_session.h"
 
 namespace {
@@ -24,6 +26,25 @@ const std::string sh = "/bin/sh";
 const std::string bash = BASH_PROGRAM;  // empty when configure found none
 const std::string make = MAKE_PROGRAM;
 const std::string timeout = TIMEOUT_PROGRAM;
+const std::string python = PYTHON_PROGRAM;
+const std::string node = NODE_PROGRAM;
+
+// The command line that runs an example: the program, its flags, then the arguments with
+// examples/ put before the file's name (make's follows -f).
+std::vector<std::string> example_command(const std::string& program,
+                                         const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{program};
+    if (&program == &sh || &program == &bash) command.push_back("-eu");
+    if (&program == &make) command.push_back(".SHELLFLAGS=-euc");
+    bool file_named = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const bool is_file = &program == &make ? i > 0 && arguments[i - 1] == "-f" : !file_named;
+        command.push_back(is_file ? examples + "/" + arguments[i] : arguments[i]);
+        file_named = file_named || is_file;
+    }
+    return command;
+}
 
 // plovark is found on PATH, as the examples expect of an installed copy.
 void put_plovark_on_path()
@@ -59,7 +80,7 @@ bool wait_for_nth_wait(PtySession& session, std::size_t n, int timeout_ms = 5000
 struct ExampleRun {
     const char* name;
     const std::string* program;
-    std::vector<std::string> arguments;  // examples/ is put before the first
+    std::vector<std::string> arguments;  // examples/ is put before the file's name
     std::vector<std::string> keys;       // one for each wait, typed once plovark waits
     int status;                          // the script's exit status
     std::vector<std::string> printed;    // lines the screen must show, in this order
@@ -69,6 +90,8 @@ const ExampleRun runs_with_keys[] = {
     {"y/n: another key asks again, y is yes", &sh, {"yes_no.sh"}, {"x", "y"}, 0,
      {"Go on? [y/n] (press y or n)", "Go on? [y/n] yes"}},
     {"y/n: N is no", &sh, {"yes_no.sh", "Delete?"}, {"N"}, 1, {"Delete? [y/n] no"}},
+    {"y/n: Y is yes", &sh, {"yes_no.sh"}, {"Y"}, 0, {"Go on? [y/n] yes"}},
+    {"y/n: n is no", &sh, {"yes_no.sh"}, {"n"}, 1, {"Go on? [y/n] no"}},
     {"y/n: Ctrl+C is the key 3", &sh, {"yes_no.sh"}, {"\x03"}, 130, {"Ctrl+C"}},
     {"menu: letters, an arrow, q", &bash, {"menu.bash"}, {"x", "b", "\x1b[A", "T", "q"}, 0,
      {"no choice 120", "building", "not a letter", "testing", "bye"}},
@@ -84,7 +107,45 @@ const ExampleRun runs_with_keys[] = {
     {"make confirm: y", &make, {"-s", "-f", "Makefile", "confirm"}, {"y"}, 0, {"confirmed"}},
     {"make confirm: n stops make", &make, {"-s", "-f", "Makefile", "confirm"}, {"n"}, 2,
      {"Error 1"}},
+    {"Python: another key asks again, Y is yes", &python, {"ask.py"}, {"x", "Y"}, 0,
+     {"Go on? [y/n] (press y or n)", "Go on? [y/n] yes"}},
+    {"Python: n is no", &python, {"ask.py", "Delete?"}, {"n"}, 1, {"Delete? [y/n] no"}},
+    {"Python: Ctrl+C is the key 3", &python, {"ask.py"}, {"\x03"}, 130, {"Ctrl+C"}},
+    {"Python: nobody types for 1 s, SIGTERM ends the wait", &python, {"ask.py", "Go on?", "1"},
+     {}, 3, {"no key within 1 s"}},
+    {"Node: another key asks again, y is yes", &node, {"ask.mjs"}, {"x", "y"}, 0,
+     {"Go on? [y/n] (press y or n)", "Go on? [y/n] yes"}},
+    {"Node: N is no", &node, {"ask.mjs", "Delete?"}, {"N"}, 1, {"Delete? [y/n] no"}},
+    {"Node: Ctrl+C is the key 3", &node, {"ask.mjs"}, {"\x03"}, 130, {"Ctrl+C"}},
+    {"Node: nobody types for 1 s, SIGTERM ends the wait", &node, {"ask.mjs", "Go on?", "1"}, {},
+     3, {"no key within 1 s"}},
 };
+
+// What a run must leave: the terminal's input and local modes as they were before it, and each
+// key-report request taken back.
+void expect_terminal_as_found(const PtySession& session)
+{
+    EXPECT_EQ(count_of(session.screen, "\x1b[<u"), count_of(session.screen, waiting_request))
+        << "a key-report request was not taken back";
+    termios now{};
+    ASSERT_TRUE(pty_settings(session, now)) << "the terminal's settings could not be read";
+    EXPECT_EQ(now.c_lflag, session.initial.c_lflag) << "local modes not set back";
+    EXPECT_EQ(now.c_iflag, session.initial.c_iflag) << "input modes not set back";
+}
+
+// Every program a run needs was found when the build was configured; says which is missing.
+bool programs_found(const std::string& program, const std::string& file)
+{
+    if (program.empty()) {
+        ADD_FAILURE() << "no program to run " << file << " with was found at configure time";
+        return false;
+    }
+    if (timeout.empty() && file == "press_any_key.sh") {
+        ADD_FAILURE() << "timeout (GNU coreutils) was not found at configure time";
+        return false;
+    }
+    return true;
+}
 
 // The screen without CRs and without the key-report requests plovark writes and takes back.
 std::string text_of(std::string screen)
@@ -116,20 +177,10 @@ TEST(Examples, RunOnATerminalWithKeysTyped)
     put_plovark_on_path();
     for (const ExampleRun& run : runs_with_keys) {
         SCOPED_TRACE(run.name);
-        if (run.program->empty()) {
-            ADD_FAILURE() << "no program to run it with was found at configure time";
-            continue;
-        }
-        if (timeout.empty() && run.arguments[0] == "press_any_key.sh") {
-            ADD_FAILURE() << "timeout (GNU coreutils) was not found at configure time";
-            continue;
-        }
+        if (!programs_found(*run.program, run.arguments[0])) continue;
+        const std::vector<std::string> command = example_command(*run.program, run.arguments);
         PtyOptions options;
-        options.arguments = run.arguments;
-        if (run.program == &make)
-            options.arguments[2] = examples + "/" + options.arguments[2];
-        else
-            options.arguments[0] = examples + "/" + options.arguments[0];
+        options.arguments.assign(command.begin() + 1, command.end());
         PtySession session;
         ASSERT_TRUE(pty_start(session, *run.program, options));
         bool waited = true;
@@ -145,6 +196,40 @@ TEST(Examples, RunOnATerminalWithKeysTyped)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status)
             << "wait status " << status << ", not exit " << run.status;
         expect_in_order(text_of(session.screen), run.printed);
+        expect_terminal_as_found(session);
+        pty_end(session);
+    }
+}
+
+// A signal that ends plovark is told apart from a key: Python's returncode is minus its number,
+// Node's result has its name; both exit as a shell would, with 128 + the number.
+TEST(Examples, ASignalThatEndsPlovarkIsDecoded)
+{
+    put_plovark_on_path();
+    for (const std::string* program : {&python, &node}) {
+        const std::string file = program == &python ? "ask.py" : "ask.mjs";
+        SCOPED_TRACE(file);
+        if (!programs_found(*program, file)) continue;
+        const std::vector<std::string> command = example_command(*program, {file});
+        PtyOptions options;
+        options.arguments.assign(command.begin() + 1, command.end());
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, *program, options));
+        EXPECT_TRUE(wait_for_nth_wait(session, 1)) << "plovark never waited:\n"
+                                                   << text_of(session.screen);
+        pid_t plovark = -1;  // the one other process of the job: the example's child
+        for (pid_t member : process_group_members(session.program))
+            if (member != session.program) plovark = member;
+        ASSERT_GT(plovark, 0) << "no plovark found in the job's process group";
+        kill(plovark, SIGHUP);
+        EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the example did not end within 5 s";
+        pty_read_screen(session, 100);
+        const int status = pty_wait_status(session);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP)
+            << "wait status " << status << ", not exit 129";
+        expect_in_order(text_of(session.screen),
+                        {program == &python ? "plovark ended by signal 1" : "plovark ended by SIGHUP"});
+        expect_terminal_as_found(session);
         pty_end(session);
     }
 }
@@ -221,7 +306,7 @@ Finished run_without_terminal(const std::vector<std::string>& command, int timeo
 
 struct RunWithoutTerminal {
     const std::string* program;
-    std::vector<std::string> arguments;  // examples/ is put before the last
+    std::vector<std::string> arguments;  // examples/ is put before the file's name
     int status;
     std::string printed;
 };
@@ -232,6 +317,8 @@ const RunWithoutTerminal runs_without_terminal[] = {
     {&bash, {"menu.bash"}, 2, "no terminal"},
     {&make, {"-s", "pause", "-f", "Makefile"}, 0, "going on"},
     {&make, {"-s", "confirm", "-f", "Makefile"}, 2, "Error 1"},
+    {&python, {"ask.py"}, 2, "no terminal to ask on"},
+    {&node, {"ask.mjs"}, 2, "no terminal to ask on"},
 };
 
 }  // namespace
@@ -242,9 +329,7 @@ TEST(Examples, WithoutATerminalNoneWaits)
     put_plovark_on_path();
     for (const RunWithoutTerminal& run : runs_without_terminal) {
         if (run.program->empty()) continue;  // RunOnATerminalWithKeysTyped says so
-        std::vector<std::string> command{*run.program};
-        command.insert(command.end(), run.arguments.begin(), run.arguments.end());
-        command.back() = examples + "/" + command.back();
+        const std::vector<std::string> command = example_command(*run.program, run.arguments);
         std::string shown;
         for (const std::string& part : command) shown += part + " ";
         SCOPED_TRACE(shown);
