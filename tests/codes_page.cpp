@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "code_of.h"
 #include "console/translate_key.h"
 #include "cp437.h"
-#include "key_decoder.h"
 #include "kitty_key_numbers.h"
 #include "us_layout.h"
 
@@ -52,22 +52,6 @@ std::string typing_key_name(char c)
     return std::string("`") + c + "`";
 }
 
-std::string utf8(char32_t c)
-{
-    std::string bytes;
-    if (c < 0x80) {
-        bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-        bytes += static_cast<char>(0xC0 | (c >> 6));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xE0 | (c >> 12));
-        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return bytes;
-}
-
 std::string report(const Key& key, unsigned mix)
 {
     const std::string mods = std::to_string(1 + (mix | key.locks));
@@ -90,24 +74,6 @@ std::string report(const Key& key, unsigned mix)
         return std::string("\x1b[") + std::to_string(key.code) + (plain ? "" : ";" + mods) + "~";
     }
     return "";
-}
-
-// The code the first key in `bytes` gives, as the program reads it; no_code when none does.
-int code_of(const std::string& bytes)
-{
-    KeyDecoder decoder;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t at = 0; at < bytes.size();) {
-        const DecodeResult result = decode_key(decoder, data + at, bytes.size() - at, 0);
-        at += result.consumed;
-        if (result.status == DecodeStatus::key && result.key.bKeyDown) {
-            const int code = key_press_code(result.key);
-            if (code != no_code) return code;
-        }
-    }
-    const DecodeResult last = decode_key(decoder, nullptr, 0, esc_wait_ms);
-    if (last.status == DecodeStatus::key && last.key.bKeyDown) return key_press_code(last.key);
-    return no_code;
 }
 
 std::vector<Key> us_keys()
