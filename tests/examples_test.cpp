@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,32 +174,142 @@ void expect_in_order(const std::string& text, const std::vector<std::string>& li
 
 }  // namespace
 
+// Runs `command` on a pseudo-terminal, types each key once plovark waits for it, and checks the
+// exit status, what the screen shows and that the terminal is left as found.
+void run_typing(const std::vector<std::string>& command, const std::vector<std::string>& keys,
+                int expected_status, const std::vector<std::string>& printed)
+{
+    PtyOptions options;
+    options.arguments.assign(command.begin() + 1, command.end());
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, command[0], options));
+    bool waited = true;
+    for (std::size_t i = 0; i < keys.size() && waited; ++i) {
+        waited = wait_for_nth_wait(session, i + 1);
+        EXPECT_TRUE(waited) << "plovark number " << i + 1 << " never waited for its key:\n"
+                            << text_of(session.screen);
+        if (waited) pty_type(session, keys[i]);
+    }
+    EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the script did not end within 5 s";
+    pty_read_screen(session, 100);
+    const int status = pty_wait_status(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected_status)
+        << "wait status " << status << ", not exit " << expected_status;
+    expect_in_order(text_of(session.screen), printed);
+    expect_terminal_as_found(session);
+    pty_end(session);
+}
+
 TEST(Examples, RunOnATerminalWithKeysTyped)
 {
     put_plovark_on_path();
     for (const ExampleRun& run : runs_with_keys) {
         SCOPED_TRACE(run.name);
         if (!programs_found(*run.program, run.arguments[0])) continue;
-        const std::vector<std::string> command = example_command(*run.program, run.arguments);
-        PtyOptions options;
-        options.arguments.assign(command.begin() + 1, command.end());
-        PtySession session;
-        ASSERT_TRUE(pty_start(session, *run.program, options));
-        bool waited = true;
-        for (std::size_t i = 0; i < run.keys.size() && waited; ++i) {
-            waited = wait_for_nth_wait(session, i + 1);
-            EXPECT_TRUE(waited) << "plovark number " << i + 1 << " never waited for its key:\n"
-                                << text_of(session.screen);
-            if (waited) pty_type(session, run.keys[i]);
+        run_typing(example_command(*run.program, run.arguments), run.keys, run.status, run.printed);
+    }
+}
+
+namespace {
+
+std::string file_text(const char* path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The README's first recipe: the block indented by four spaces under "## Use it in a script".
+std::string readme_recipe()
+{
+    std::istringstream in(file_text(README_FILE));
+    std::string recipe;
+    bool in_section = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## Use it in a script";
+        if (!in_section) continue;
+        if (line.rfind("    ", 0) == 0) recipe += line.substr(4) + "\n";
+        else if (!recipe.empty()) break;
+    }
+    return recipe;
+}
+
+// The manual's example (between .EX and .EE) that holds `part`, with its escapes undone.
+std::string manual_example(const std::string& part)
+{
+    std::istringstream in(file_text(MANUAL_FILE));
+    std::string example;
+    bool in_example = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == ".EX") {
+            in_example = true, example.clear();
+        } else if (line == ".EE") {
+            in_example = false;
+            if (example.find(part) != std::string::npos) return example;
+        } else if (in_example) {
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line.compare(i, 4, "\\(aq") == 0) example += '\'', i += 3;
+                else if (line.compare(i, 2, "\\-") == 0) example += '-', ++i;
+                else if (line.compare(i, 2, "\\%") == 0) ++i;
+                else if (line.compare(i, 2, "\\e") == 0) example += '\\', ++i;
+                else example += line[i];
+            }
+            example += '\n';
         }
-        EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the script did not end within 5 s";
-        pty_read_screen(session, 100);
-        const int status = pty_wait_status(session);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status)
-            << "wait status " << status << ", not exit " << run.status;
-        expect_in_order(text_of(session.screen), run.printed);
-        expect_terminal_as_found(session);
-        pty_end(session);
+    }
+    return "";
+}
+
+// The recipe written to a file of its own, as a user would paste it into a script.
+std::string script_file(const std::string& text)
+{
+    char path[] = "/tmp/plovark-recipe-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return "";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written ? path : "";
+}
+
+struct RecipeRun {
+    const char* name;
+    std::string (*recipe)();
+    std::vector<std::string> keys;
+    int status;
+    std::vector<std::string> printed;
+};
+
+std::string manual_yes_no() { return manual_example("[y/n]"); }
+std::string manual_set_e() { return manual_example("case $code in\n    13)"); }
+
+// The y/n recipe exits as examples/yes_no.sh does, key for key.
+const RecipeRun recipe_runs[] = {
+    {"README: Enter", readme_recipe, {"\r"}, 0, {"going on"}},
+    {"README: Esc", readme_recipe, {"\x1b"}, 1, {"stopped"}},
+    {"README: F1", readme_recipe, {"\x1bOP"}, 0, {"a key that types nothing"}},
+    {"README: another key", readme_recipe, {"k"}, 0, {"another key"}},
+    {"manual, set -e: Enter", manual_set_e, {"\r"}, 0, {"going on"}},
+    {"manual, set -e: Esc", manual_set_e, {"\x1b"}, 1, {"stopped"}},
+    {"manual, y/n: x then Y", manual_yes_no, {"x", "Y"}, 0, {"yes"}},
+    {"manual, y/n: n", manual_yes_no, {"n"}, 1, {"no"}},
+    {"manual, y/n: Ctrl+C", manual_yes_no, {"\x03"}, 130, {}},
+};
+
+}  // namespace
+
+// The recipes the README and the manual show, taken from their text and run under `set -eu`.
+TEST(Examples, RecipesOfTheReadmeAndTheManualRunUnderSetEu)
+{
+    put_plovark_on_path();
+    for (const RecipeRun& run : recipe_runs) {
+        SCOPED_TRACE(run.name);
+        const std::string recipe = run.recipe();
+        ASSERT_FALSE(recipe.empty()) << "the recipe was not found in its page";
+        const std::string path = script_file(recipe);
+        ASSERT_FALSE(path.empty()) << "the recipe could not be written to a file";
+        run_typing({sh, "-eu", path}, run.keys, run.status, run.printed);
+        unlink(path.c_str());
     }
 }
 
