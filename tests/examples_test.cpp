@@ -363,6 +363,26 @@ TEST(Examples, PlainTimeoutStopsPlovarkInTheBackground)
     pty_end(session);
 }
 
+// The manual's CAVEATS: keys typed in one burst with the key went in raw, so an Enter among them
+// reaches a following `read` as a CR, which does not end its line; the next Enter does.
+TEST(Examples, AnEnterTypedWithTheKeyReachesAFollowingReadAsACarriageReturn)
+{
+    put_plovark_on_path();
+    PtyOptions options;
+    options.arguments = {"-euc", "plovark >/dev/null || true; read -r line; "
+                                 "printf %s \"$line\" | od -An -tx1"};
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, sh, options));
+    ASSERT_TRUE(wait_for_nth_wait(session, 1)) << "plovark never waited:\n" << text_of(session.screen);
+    pty_type(session, "kab\r");
+    EXPECT_FALSE(pty_wait_exit(session, 500)) << "read ended on the CR typed with the key";
+    pty_type(session, "\r");
+    EXPECT_TRUE(pty_wait_exit(session, 5000)) << "read did not end on the Enter typed after";
+    pty_read_screen(session, 100);
+    expect_in_order(text_of(session.screen), {"61 62 0d"});
+    pty_end(session);
+}
+
 namespace {
 
 struct Finished {
