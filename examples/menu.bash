@@ -3,8 +3,8 @@
 # which say "a key that types nothing" but not which one.
 echo "b) build  t) test  q) quit"
 while true; do
-    plovark >/dev/null
-    code=$?
+    code=0
+    plovark >/dev/null || code=$?    # not ended by `set -e`
     case $code in
         3) echo "Ctrl+C: quitting"; exit 130 ;;   # a key here, not an interrupt
         255) echo "no terminal"; exit 2 ;;

@@ -3,11 +3,13 @@
 #   yes_no.sh [QUESTION]
 # Exit status: 0 for y or Y, 1 for n or N, 130 for Ctrl+C (plovark reads Ctrl+C as the key 3,
 # not as an interrupt, so the script must act on it), 2 when there is no terminal to ask on.
+# `|| code=$?` keeps the code without ending a script run with `set -e`.
 question=${1:-Go on?}
 while :; do
     printf '%s [y/n] ' "$question"
-    plovark >/dev/null
-    case $? in
+    code=0
+    plovark >/dev/null || code=$?
+    case $code in
         121 | 89) echo yes; exit 0 ;;       # y, Y
         110 | 78) echo no; exit 1 ;;        # n, N
         3) echo "Ctrl+C"; exit 130 ;;

@@ -23,6 +23,7 @@ printf '%s\n' "${sources[@]}" | xargs -P 8 -I{} sh -c '
         -DPLOVARK_BINARY=\"plovark\" -DKEY_CASES_FILE=\"key_cases.txt\" -DTYPED_KEYS_FILE=\"typed_keys.txt\" -DFUZZ_DIRECTORY=\"fuzz\" \
         -DREADME_FILE=\"README.md\" -DMANUAL_FILE=\"plovark.1.in\" -DEXAMPLES_DIR=\"examples\" \
         -DPLOVARK_DIR=\"bin\" -DBASH_PROGRAM=\"bash\" -DMAKE_PROGRAM=\"make\" -DTIMEOUT_PROGRAM=\"timeout\" \
+        -DPYTHON_PROGRAM=\"python3\" -DNODE_PROGRAM=\"node\" \
         -c -o "$3/$(echo "$4" | tr / _).o" "$4" || { echo "FAIL: $4 does not compile for $2"; exit 255; }
 ' sh "$zig" "$target" "$work" {}
 echo "${#sources[@]} test and benchmark sources compile for $target"

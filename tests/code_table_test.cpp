@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/translate_key.h"
-#include "key_decoder.h"
+#include "code_of.h"
 
 namespace {
 
@@ -84,28 +83,6 @@ const std::map<std::string, std::vector<std::string>> bytes_of_name = {
     {"a non-breaking space", {"\u00a0"}},
     {"no terminal could be read", {}},
 };
-
-// The code the first key in `bytes` gives, as the program reads it; -2 when none does.
-int code_of(const std::string& bytes)
-{
-    KeyDecoder decoder;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const DecodeResult result = decode_key(decoder, data + at, bytes.size() - at, 0);
-        at += result.consumed;
-        if (result.status == DecodeStatus::key && result.key.bKeyDown) {
-            const int code = key_press_code(result.key);
-            if (code != no_code) return code;
-        }
-    }
-    const DecodeResult last = decode_key(decoder, nullptr, 0, esc_wait_ms);
-    if (last.status == DecodeStatus::key && last.key.bKeyDown) {
-        const int code = key_press_code(last.key);
-        if (code != no_code) return code;
-    }
-    return -2;
-}
 
 struct Row {
     int first;  // "N" or "N to M"
@@ -187,17 +164,7 @@ std::string unescaped(std::string text)
             const auto end = text.find(']', i);
             const char32_t c = static_cast<char32_t>(std::stoul(text.substr(i + 3, end - i - 3),
                                                                 nullptr, 16));
-            // UTF-8, as the README writes it.
-            if (c < 0x80) {
-                plain += static_cast<char>(c);
-            } else if (c < 0x800) {
-                plain += static_cast<char>(0xC0 | (c >> 6));
-                plain += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                plain += static_cast<char>(0xE0 | (c >> 12));
-                plain += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                plain += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            plain += utf8(c);  // as the README writes it
             i = end;
         } else {
             plain += text[i];

@@ -1,6 +1,7 @@
 // The scripts in examples/, run as a user runs them: on a pseudo-terminal with keys typed, and
 // without any terminal, as a CI job runs them. Their exit status and what they print are checked,
-// so that the recipes the docs point to stay true.
+// so that the recipes the docs point to stay true. The shell ones run under `set -eu`, as a
+// careful script's are, and make's recipes under `-euc`.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,10 +12,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "proc_status.h"
 #include "pty_session.h"
 
 namespace {
@@ -24,6 +28,25 @@ const std::string sh = "/bin/sh";
 const std::string bash = BASH_PROGRAM;  // empty when configure found none
 const std::string make = MAKE_PROGRAM;
 const std::string timeout = TIMEOUT_PROGRAM;
+const std::string python = PYTHON_PROGRAM;
+const std::string node = NODE_PROGRAM;
+
+// The command line that runs an example: the program, its flags, then the arguments with
+// examples/ put before the file's name (make's follows -f).
+std::vector<std::string> example_command(const std::string& program,
+                                         const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{program};
+    if (&program == &sh || &program == &bash) command.push_back("-eu");
+    if (&program == &make) command.push_back(".SHELLFLAGS=-euc");
+    bool file_named = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const bool is_file = &program == &make ? i > 0 && arguments[i - 1] == "-f" : !file_named;
+        command.push_back(is_file ? examples + "/" + arguments[i] : arguments[i]);
+        file_named = file_named || is_file;
+    }
+    return command;
+}
 
 // plovark is found on PATH, as the examples expect of an installed copy.
 void put_plovark_on_path()
@@ -59,7 +82,7 @@ bool wait_for_nth_wait(PtySession& session, std::size_t n, int timeout_ms = 5000
 struct ExampleRun {
     const char* name;
     const std::string* program;
-    std::vector<std::string> arguments;  // examples/ is put before the first
+    std::vector<std::string> arguments;  // examples/ is put before the file's name
     std::vector<std::string> keys;       // one for each wait, typed once plovark waits
     int status;                          // the script's exit status
     std::vector<std::string> printed;    // lines the screen must show, in this order
@@ -69,6 +92,8 @@ const ExampleRun runs_with_keys[] = {
     {"y/n: another key asks again, y is yes", &sh, {"yes_no.sh"}, {"x", "y"}, 0,
      {"Go on? [y/n] (press y or n)", "Go on? [y/n] yes"}},
     {"y/n: N is no", &sh, {"yes_no.sh", "Delete?"}, {"N"}, 1, {"Delete? [y/n] no"}},
+    {"y/n: Y is yes", &sh, {"yes_no.sh"}, {"Y"}, 0, {"Go on? [y/n] yes"}},
+    {"y/n: n is no", &sh, {"yes_no.sh"}, {"n"}, 1, {"Go on? [y/n] no"}},
     {"y/n: Ctrl+C is the key 3", &sh, {"yes_no.sh"}, {"\x03"}, 130, {"Ctrl+C"}},
     {"menu: letters, an arrow, q", &bash, {"menu.bash"}, {"x", "b", "\x1b[A", "T", "q"}, 0,
      {"no choice 120", "building", "not a letter", "testing", "bye"}},
@@ -84,7 +109,45 @@ const ExampleRun runs_with_keys[] = {
     {"make confirm: y", &make, {"-s", "-f", "Makefile", "confirm"}, {"y"}, 0, {"confirmed"}},
     {"make confirm: n stops make", &make, {"-s", "-f", "Makefile", "confirm"}, {"n"}, 2,
      {"Error 1"}},
+    {"Python: another key asks again, Y is yes", &python, {"ask.py"}, {"x", "Y"}, 0,
+     {"Go on? [y/n] (press y or n)", "Go on? [y/n] yes"}},
+    {"Python: n is no", &python, {"ask.py", "Delete?"}, {"n"}, 1, {"Delete? [y/n] no"}},
+    {"Python: Ctrl+C is the key 3", &python, {"ask.py"}, {"\x03"}, 130, {"Ctrl+C"}},
+    {"Python: nobody types for 1 s, SIGTERM ends the wait", &python, {"ask.py", "Go on?", "1"},
+     {}, 3, {"no key within 1 s"}},
+    {"Node: another key asks again, y is yes", &node, {"ask.mjs"}, {"x", "y"}, 0,
+     {"Go on? [y/n] (press y or n)", "Go on? [y/n] yes"}},
+    {"Node: N is no", &node, {"ask.mjs", "Delete?"}, {"N"}, 1, {"Delete? [y/n] no"}},
+    {"Node: Ctrl+C is the key 3", &node, {"ask.mjs"}, {"\x03"}, 130, {"Ctrl+C"}},
+    {"Node: nobody types for 1 s, SIGTERM ends the wait", &node, {"ask.mjs", "Go on?", "1"}, {},
+     3, {"no key within 1 s"}},
 };
+
+// What a run must leave: the terminal's input and local modes as they were before it, and each
+// key-report request taken back.
+void expect_terminal_as_found(const PtySession& session)
+{
+    EXPECT_EQ(count_of(session.screen, "\x1b[<u"), count_of(session.screen, waiting_request))
+        << "a key-report request was not taken back";
+    termios now{};
+    ASSERT_TRUE(pty_settings(session, now)) << "the terminal's settings could not be read";
+    EXPECT_EQ(now.c_lflag, session.initial.c_lflag) << "local modes not set back";
+    EXPECT_EQ(now.c_iflag, session.initial.c_iflag) << "input modes not set back";
+}
+
+// Every program a run needs was found when the build was configured; says which is missing.
+bool programs_found(const std::string& program, const std::string& file)
+{
+    if (program.empty()) {
+        ADD_FAILURE() << "no program to run " << file << " with was found at configure time";
+        return false;
+    }
+    if (timeout.empty() && file == "press_any_key.sh") {
+        ADD_FAILURE() << "timeout (GNU coreutils) was not found at configure time";
+        return false;
+    }
+    return true;
+}
 
 // The screen without CRs and without the key-report requests plovark writes and takes back.
 std::string text_of(std::string screen)
@@ -111,40 +174,174 @@ void expect_in_order(const std::string& text, const std::vector<std::string>& li
 
 }  // namespace
 
+// Runs `command` on a pseudo-terminal, types each key once plovark waits for it, and checks the
+// exit status, what the screen shows and that the terminal is left as found.
+void run_typing(const std::vector<std::string>& command, const std::vector<std::string>& keys,
+                int expected_status, const std::vector<std::string>& printed)
+{
+    PtyOptions options;
+    options.arguments.assign(command.begin() + 1, command.end());
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, command[0], options));
+    bool waited = true;
+    for (std::size_t i = 0; i < keys.size() && waited; ++i) {
+        waited = wait_for_nth_wait(session, i + 1);
+        EXPECT_TRUE(waited) << "plovark number " << i + 1 << " never waited for its key:\n"
+                            << text_of(session.screen);
+        if (waited) pty_type(session, keys[i]);
+    }
+    EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the script did not end within 5 s";
+    pty_read_screen(session, 100);
+    const int status = pty_wait_status(session);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected_status)
+        << "wait status " << status << ", not exit " << expected_status;
+    expect_in_order(text_of(session.screen), printed);
+    expect_terminal_as_found(session);
+    pty_end(session);
+}
+
 TEST(Examples, RunOnATerminalWithKeysTyped)
 {
     put_plovark_on_path();
     for (const ExampleRun& run : runs_with_keys) {
         SCOPED_TRACE(run.name);
-        if (run.program->empty()) {
-            ADD_FAILURE() << "no program to run it with was found at configure time";
-            continue;
+        if (!programs_found(*run.program, run.arguments[0])) continue;
+        run_typing(example_command(*run.program, run.arguments), run.keys, run.status, run.printed);
+    }
+}
+
+namespace {
+
+std::string file_text(const char* path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The README's first recipe: the block indented by four spaces under "## Use it in a script".
+std::string readme_recipe()
+{
+    std::istringstream in(file_text(README_FILE));
+    std::string recipe;
+    bool in_section = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## Use it in a script";
+        if (!in_section) continue;
+        if (line.rfind("    ", 0) == 0) recipe += line.substr(4) + "\n";
+        else if (!recipe.empty()) break;
+    }
+    return recipe;
+}
+
+// The manual's example (between .EX and .EE) that holds `part`, with its escapes undone.
+std::string manual_example(const std::string& part)
+{
+    std::istringstream in(file_text(MANUAL_FILE));
+    std::string example;
+    bool in_example = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == ".EX") {
+            in_example = true, example.clear();
+        } else if (line == ".EE") {
+            in_example = false;
+            if (example.find(part) != std::string::npos) return example;
+        } else if (in_example) {
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line.compare(i, 4, "\\(aq") == 0) example += '\'', i += 3;
+                else if (line.compare(i, 2, "\\-") == 0) example += '-', ++i;
+                else if (line.compare(i, 2, "\\%") == 0) ++i;
+                else if (line.compare(i, 2, "\\e") == 0) example += '\\', ++i;
+                else example += line[i];
+            }
+            example += '\n';
         }
-        if (timeout.empty() && run.arguments[0] == "press_any_key.sh") {
-            ADD_FAILURE() << "timeout (GNU coreutils) was not found at configure time";
-            continue;
-        }
+    }
+    return "";
+}
+
+// The recipe written to a file of its own, as a user would paste it into a script.
+std::string script_file(const std::string& text)
+{
+    char path[] = "/tmp/plovark-recipe-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return "";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written ? path : "";
+}
+
+struct RecipeRun {
+    const char* name;
+    std::string (*recipe)();
+    std::vector<std::string> keys;
+    int status;
+    std::vector<std::string> printed;
+};
+
+std::string manual_yes_no() { return manual_example("[y/n]"); }
+std::string manual_set_e() { return manual_example("case $code in\n    13)"); }
+
+// The y/n recipe exits as examples/yes_no.sh does, key for key.
+const RecipeRun recipe_runs[] = {
+    {"README: Enter", readme_recipe, {"\r"}, 0, {"going on"}},
+    {"README: Esc", readme_recipe, {"\x1b"}, 1, {"stopped"}},
+    {"README: F1", readme_recipe, {"\x1bOP"}, 0, {"a key that types nothing"}},
+    {"README: another key", readme_recipe, {"k"}, 0, {"another key"}},
+    {"manual, set -e: Enter", manual_set_e, {"\r"}, 0, {"going on"}},
+    {"manual, set -e: Esc", manual_set_e, {"\x1b"}, 1, {"stopped"}},
+    {"manual, y/n: x then Y", manual_yes_no, {"x", "Y"}, 0, {"yes"}},
+    {"manual, y/n: n", manual_yes_no, {"n"}, 1, {"no"}},
+    {"manual, y/n: Ctrl+C", manual_yes_no, {"\x03"}, 130, {}},
+};
+
+}  // namespace
+
+// The recipes the README and the manual show, taken from their text and run under `set -eu`.
+TEST(Examples, RecipesOfTheReadmeAndTheManualRunUnderSetEu)
+{
+    put_plovark_on_path();
+    for (const RecipeRun& run : recipe_runs) {
+        SCOPED_TRACE(run.name);
+        const std::string recipe = run.recipe();
+        ASSERT_FALSE(recipe.empty()) << "the recipe was not found in its page";
+        const std::string path = script_file(recipe);
+        ASSERT_FALSE(path.empty()) << "the recipe could not be written to a file";
+        run_typing({sh, "-eu", path}, run.keys, run.status, run.printed);
+        unlink(path.c_str());
+    }
+}
+
+// A signal that ends plovark is told apart from a key: Python's returncode is minus its number,
+// Node's result has its name; both exit as a shell would, with 128 + the number.
+TEST(Examples, ASignalThatEndsPlovarkIsDecoded)
+{
+    put_plovark_on_path();
+    for (const std::string* program : {&python, &node}) {
+        const std::string file = program == &python ? "ask.py" : "ask.mjs";
+        SCOPED_TRACE(file);
+        if (!programs_found(*program, file)) continue;
+        const std::vector<std::string> command = example_command(*program, {file});
         PtyOptions options;
-        options.arguments = run.arguments;
-        if (run.program == &make)
-            options.arguments[2] = examples + "/" + options.arguments[2];
-        else
-            options.arguments[0] = examples + "/" + options.arguments[0];
+        options.arguments.assign(command.begin() + 1, command.end());
         PtySession session;
-        ASSERT_TRUE(pty_start(session, *run.program, options));
-        bool waited = true;
-        for (std::size_t i = 0; i < run.keys.size() && waited; ++i) {
-            waited = wait_for_nth_wait(session, i + 1);
-            EXPECT_TRUE(waited) << "plovark number " << i + 1 << " never waited for its key:\n"
-                                << text_of(session.screen);
-            if (waited) pty_type(session, run.keys[i]);
-        }
-        EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the script did not end within 5 s";
+        ASSERT_TRUE(pty_start(session, *program, options));
+        EXPECT_TRUE(wait_for_nth_wait(session, 1)) << "plovark never waited:\n"
+                                                   << text_of(session.screen);
+        pid_t plovark = -1;  // the one other process of the job: the example's child
+        for (pid_t member : process_group_members(session.program))
+            if (member != session.program) plovark = member;
+        ASSERT_GT(plovark, 0) << "no plovark found in the job's process group";
+        kill(plovark, SIGHUP);
+        EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the example did not end within 5 s";
         pty_read_screen(session, 100);
         const int status = pty_wait_status(session);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status)
-            << "wait status " << status << ", not exit " << run.status;
-        expect_in_order(text_of(session.screen), run.printed);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP)
+            << "wait status " << status << ", not exit 129";
+        expect_in_order(text_of(session.screen),
+                        {program == &python ? "plovark ended by signal 1" : "plovark ended by SIGHUP"});
+        expect_terminal_as_found(session);
         pty_end(session);
     }
 }
@@ -163,6 +360,26 @@ TEST(Examples, PlainTimeoutStopsPlovarkInTheBackground)
     EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the script did not end within 5 s";
     pty_read_screen(session, 100);
     expect_in_order(text_of(session.screen), {"status 124"});
+    pty_end(session);
+}
+
+// The manual's CAVEATS: keys typed in one burst with the key went in raw, so an Enter among them
+// reaches a following `read` as a CR, which does not end its line; the next Enter does.
+TEST(Examples, AnEnterTypedWithTheKeyReachesAFollowingReadAsACarriageReturn)
+{
+    put_plovark_on_path();
+    PtyOptions options;
+    options.arguments = {"-euc", "plovark >/dev/null || true; read -r line; "
+                                 "printf %s \"$line\" | od -An -tx1"};
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, sh, options));
+    ASSERT_TRUE(wait_for_nth_wait(session, 1)) << "plovark never waited:\n" << text_of(session.screen);
+    pty_type(session, "kab\r");
+    EXPECT_FALSE(pty_wait_exit(session, 500)) << "read ended on the CR typed with the key";
+    pty_type(session, "\r");
+    EXPECT_TRUE(pty_wait_exit(session, 5000)) << "read did not end on the Enter typed after";
+    pty_read_screen(session, 100);
+    expect_in_order(text_of(session.screen), {"61 62 0d"});
     pty_end(session);
 }
 
@@ -221,7 +438,7 @@ Finished run_without_terminal(const std::vector<std::string>& command, int timeo
 
 struct RunWithoutTerminal {
     const std::string* program;
-    std::vector<std::string> arguments;  // examples/ is put before the last
+    std::vector<std::string> arguments;  // examples/ is put before the file's name
     int status;
     std::string printed;
 };
@@ -232,6 +449,8 @@ const RunWithoutTerminal runs_without_terminal[] = {
     {&bash, {"menu.bash"}, 2, "no terminal"},
     {&make, {"-s", "pause", "-f", "Makefile"}, 0, "going on"},
     {&make, {"-s", "confirm", "-f", "Makefile"}, 2, "Error 1"},
+    {&python, {"ask.py"}, 2, "no terminal to ask on"},
+    {&node, {"ask.mjs"}, 2, "no terminal to ask on"},
 };
 
 }  // namespace
@@ -242,9 +461,7 @@ TEST(Examples, WithoutATerminalNoneWaits)
     put_plovark_on_path();
     for (const RunWithoutTerminal& run : runs_without_terminal) {
         if (run.program->empty()) continue;  // RunOnATerminalWithKeysTyped says so
-        std::vector<std::string> command{*run.program};
-        command.insert(command.end(), run.arguments.begin(), run.arguments.end());
-        command.back() = examples + "/" + command.back();
+        const std::vector<std::string> command = example_command(*run.program, run.arguments);
         std::string shown;
         for (const std::string& part : command) shown += part + " ";
         SCOPED_TRACE(shown);

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Prints the manual as man shows it on an 80-column terminal, for readers without man: the
+# source with its configure-time fields (date, version) left empty, so that the text changes
+# only with the page.
+#   render_manual.sh doc/plovark.1.in > doc/plovark.1.txt
+source=${1:?usage: render_manual.sh doc/plovark.1.in}
+sed -e 's/@release_date@/""/' -e 's/ @PROJECT_VERSION@//' "$source" |
+    LC_ALL=C.UTF-8 groff -man -Tutf8 -rcR=1 -rLL=78n -P-cbou -ww | cat -s
