@@ -112,8 +112,15 @@ async function main() {
         if (verb === "key") {
             const delay = Number(rest[0]);
             const combinations = rest.slice(1);
+            if (delay === 0) {
+                // In one go, as a keyboard's burst: every event is sent before the first is
+                // answered, so the page has them all before any reply of the program's can come.
+                const events = combinations.flatMap(keys.events);
+                await Promise.all(events.map(event => cdp.send("Input.dispatchKeyEvent", event)));
+                return;
+            }
             for (let i = 0; i < combinations.length; i++) {
-                if (i > 0 && delay > 0) await new Promise(done => setTimeout(done, delay));
+                if (i > 0) await new Promise(done => setTimeout(done, delay));
                 for (const event of keys.events(combinations[i]))
                     await cdp.send("Input.dispatchKeyEvent", event);
             }
