@@ -26,6 +26,9 @@ The side-effect check prints a line after the program ends and compares a screen
 (and for tmux the pane's contents with attributes) with the same line printed after `true`;
 an underlined and faint line shows that the comparison can see attributes at all.
 
+xterm.js runs in headless Chromium (browser_terminal.py and xtermjs/): keys are typed as the
+browser's key events, screenshots are of the page.
+
 usage: harness.py [--set core|wide] [--only NAME,...] [--report] [--capture] [--keep DIR] PROGRAM
   --report   print the table and exit 0 even with misses (a terminal that cannot start still fails)
   --capture  run capture_keys.py instead of the program and print the bytes each key sends
