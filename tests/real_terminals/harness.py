@@ -482,11 +482,6 @@ def exit_code(line):
 
 def type_key(s, keys, delay_ms=None, settle=True):
     """`keys`: one or more xdotool key names, separated by spaces; `delay_ms` between them."""
-    if s.browser:
-        problem = browser_terminal.type_keys(s, keys, delay_ms)
-        if problem:
-            raise Failure(f"{s.name}: typing {keys}: {problem}")
-        return
     if s.wayland:
         delay = ["-d", str(delay_ms)] if delay_ms else []  # wtype's own default is none
         # Each wtype is a new virtual keyboard with its own keymap: a key sent at once after it
@@ -497,6 +492,11 @@ def type_key(s, keys, delay_ms=None, settle=True):
                                 env=wayland_env(s), capture_output=True, text=True)
         if result.returncode != 0:
             raise Failure(f"wtype {keys}: {result.stderr.strip()}")
+        return
+    if s.browser:
+        problem = browser_terminal.type_keys(s, keys, delay_ms)
+        if problem:
+            raise Failure(f"{s.name}: typing {keys}: {problem}")
         return
     delay = ["--delay", str(delay_ms)] if delay_ms is not None else []
     # Focused first: xdotool then types through XTEST, as a keyboard does, not XSendEvent.
