@@ -9,9 +9,12 @@ packages_release=(dpkg-dev lintian zip unzip)  # cpack -G DEB (dpkg-shlibdeps), 
 packages_fuzz=(clang libclang-rt-14-dev)
 packages_foreign=(qemu-user-static)  # the suite against the aarch64 and ppc64 builds, the release's smoke test
 packages_tarballs=(llvm)  # llvm-strip, which strips every CPU's programs
-packages_cross=(npm)  # scripts/install-zig fetches zig with it (installed only without an npm)
+packages_cross=(npm)  # scripts/install-zig fetches zig with it, xterm.js's install.sh its packages (installed only without an npm)
 # foot runs on Wayland: sway's headless backend, wtype for keys, grim for screenshots.
-packages_terminals_core=(xvfb xdotool x11-apps xterm kitty libgl1-mesa-dri tmux foot sway wtype grim)
+# xterm.js runs in headless Chromium (its npm packages: tests/real_terminals/xtermjs/install.sh).
+packages_terminals_core=(xvfb xdotool x11-apps xterm kitty libgl1-mesa-dri tmux foot sway wtype grim chromium)
+# node-pty is built against Node.js's headers: nodesource's nodejs ships them, Debian's not.
+packages_node_headers=(libnode-dev)
 packages_terminals_wide=(rxvt-unicode stterm alacritty sakura zutty)
 
 # install_missing WHO PACKAGE...: installs those of the packages that are not installed.

@@ -26,6 +26,9 @@ The side-effect check prints a line after the program ends and compares a screen
 (and for tmux the pane's contents with attributes) with the same line printed after `true`;
 an underlined and faint line shows that the comparison can see attributes at all.
 
+xterm.js runs in headless Chromium (browser_terminal.py and xtermjs/): keys are typed as the
+browser's key events, screenshots are of the page.
+
 usage: harness.py [--set core|wide] [--only NAME,...] [--report] [--capture] [--keep DIR] PROGRAM
   --report   print the table and exit 0 even with misses (a terminal that cannot start still fails)
   --capture  run capture_keys.py instead of the program and print the bytes each key sends
@@ -43,6 +46,8 @@ import tempfile
 import termios
 import time
 import zlib
+
+import browser_terminal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOOP = os.path.join(HERE, "loop.sh")
@@ -73,6 +78,8 @@ TERMINALS = [
     ("tmux", "core", XTERM + ["-e"], {}, "set -g status off\n"),
     ("tmux-extkeys", "core", XTERM + ["-e"], {}, "set -g status off\nset -s extended-keys on\n"),
     ("foot", "core", ["foot", "--window-size-chars=80x24"], {}, None),
+    ("xtermjs", "core", browser_terminal.command("default"), {}, None),
+    ("xtermjs-kitty", "core", browser_terminal.command("kitty"), {}, None),
     ("xterm-mok2", "wide", XTERM + ["-xrm", "XTerm*modifyOtherKeys: 2", "-e"], {}, None),
     ("urxvt", "wide", ["urxvt", "-geometry", "80x24", "-e"], {}, None),
     ("st", "wide", ["stterm", "-g", "80x24", "-e"], {}, None),
@@ -84,6 +91,7 @@ TERMINALS = [
 
 
 WAYLAND = {"foot"}  # these run under sway, not on Xvfb
+BROWSER = {"xtermjs", "xtermjs-kitty"}  # xterm.js in headless Chromium (browser_terminal.py)
 NOBODY = 65534
 WTYPE_SETTLE_MS = 100
 WTYPE_MODIFIERS = {"shift": "shift", "ctrl": "ctrl", "alt": "alt", "super": "logo"}
@@ -316,6 +324,7 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, folders
         s.tmux = ["tmux", "-L", "plovark-" + name + "-" + str(os.getpid()), "-f", conf]
         loop = s.tmux + ["new-session", *loop]
     s.wayland = name in WAYLAND
+    s.browser = name in BROWSER
     if s.wayland:
         command, loop = wayland_command(s, command + loop)
     s.output = open(os.path.join(s.dir, "terminal.log"), "w")
@@ -332,7 +341,8 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, folders
         if s.process.poll() is not None:
             break
         if s.window is None:
-            s.window = "wayland" if s.wayland else find_window(s.env, s.process.pid)
+            s.window = "wayland" if s.wayland else browser_terminal.connect(s) if s.browser \
+                else find_window(s.env, s.process.pid)
         if s.window and os.path.exists(os.path.join(s.dir, "shell_pid")):
             break
         time.sleep(0.05)
@@ -356,7 +366,7 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, folders
             close_session(s)
             raise Failure(f"{name}: sway made no Wayland socket in {s.runtime}")
         s.display = sockets[0]
-    else:
+    elif not s.browser:
         xdotool(s.env, "windowfocus", s.window)
     s.lines = 0
     s.no_code_wait = TMUX_NO_CODE_WAIT if s.tmux else NO_CODE_WAIT
@@ -391,6 +401,7 @@ def close_session(s):
         pass
     if s.tmux:
         subprocess.run(s.tmux + ["kill-server"], env=s.env, capture_output=True)
+    browser_terminal.close(s)
     stop(s.process)
     if getattr(s, "tty", None) is not None:
         os.close(s.tty)
@@ -481,6 +492,11 @@ def type_key(s, keys, delay_ms=None, settle=True):
                                 env=wayland_env(s), capture_output=True, text=True)
         if result.returncode != 0:
             raise Failure(f"wtype {keys}: {result.stderr.strip()}")
+        return
+    if s.browser:
+        problem = browser_terminal.type_keys(s, keys, delay_ms)
+        if problem:
+            raise Failure(f"{s.name}: typing {keys}: {problem}")
         return
     delay = ["--delay", str(delay_ms)] if delay_ms is not None else []
     # Focused first: xdotool then types through XTEST, as a keyboard does, not XSendEvent.
@@ -612,15 +628,23 @@ def stable_screenshot(s):
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:
         time.sleep(0.15)
-        shot = wayland_screenshot(s) if s.wayland else screenshot(s.env, s.window)
+        shot = wayland_screenshot(s) if s.wayland else browser_screenshot(s) if s.browser \
+            else screenshot(s.env, s.window)
         if previous is not None and pixels(s, shot) == pixels(s, previous):
             return shot
         previous = shot
     return previous
 
 
+def browser_screenshot(s):
+    shot, problem = browser_terminal.screenshot(s, "shot")
+    if problem:
+        raise Failure(f"{s.name}: screenshot: {problem}")
+    return shot
+
+
 def pixels(s, shot):
-    return shot if s.wayland else xwd_pixels(shot)
+    return shot if s.wayland or s.browser else xwd_pixels(shot)
 
 
 def pane(s):
@@ -643,8 +667,8 @@ def show_screen(s, command, a_code):
     if wait_line(s, 5.0) != "shown":
         raise Failure(f"{s.name}: the loop did not print the check line")
     shot = stable_screenshot(s)
-    if s.wayland:
-        with open(os.path.join(s.dir, command + ".ppm"), "wb") as f:
+    if s.wayland or s.browser:
+        with open(os.path.join(s.dir, command + (".ppm" if s.wayland else ".png")), "wb") as f:
             f.write(shot)
     else:
         write_png(shot, os.path.join(s.dir, command + ".png"))
@@ -766,7 +790,8 @@ def main():
     if args.keep:
         shutil.rmtree(workdir, ignore_errors=True)
         os.makedirs(workdir)
-    base_env = {k: v for k, v in os.environ.items() if k in ("PATH", "HOME", "USER", "TMPDIR")}
+    base_env = {k: v for k, v in os.environ.items() if k in ("PATH", "HOME", "USER", "TMPDIR",
+                                                               "PLOVARK_XTERMJS_MODULES")}
     base_env.setdefault("HOME", workdir)
     # The X terminals' runtime folder is one of their own, as kitty makes that folder private.
     os.chmod(workdir, 0o700)
