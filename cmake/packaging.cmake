@@ -28,13 +28,15 @@ set(release_date ${PLOVARK_RELEASE_DATE})
 configure_file(doc/plovark.1.in plovark.1 @ONLY)
 
 # README.md as the archives carry it: a link to a file of the tree names that file on the
-# project's page at this version's tag, as the archive does not hold it; links within the page
-# and to the texts every archive holds (LICENSE, CHANGELOG.md) stay as they are.
+# project's page at this version's tag, as the archive does not hold it; links within the page,
+# to other pages and to the texts every archive holds (LICENSE, CHANGELOG.md) stay as they are.
 set(PLOVARK_SOURCE_URL "${PROJECT_HOMEPAGE_URL}/blob/v${PROJECT_VERSION}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
 file(READ README.md readme)
 string(ASCII 1 kept)
 string(REGEX REPLACE "\\]\\((LICENSE|CHANGELOG\\.md)([)#])" "](${kept}\\1\\2" readme "${readme}")
+string(REGEX REPLACE "\\]\\(([a-z]+:)" "](${kept}\\1" readme "${readme}")
+string(REGEX REPLACE "\\]:[ ]+([a-z]+:)" "]: ${kept}\\1" readme "${readme}")
 string(REGEX REPLACE "\\]\\(([A-Za-z0-9_.])" "](${PLOVARK_SOURCE_URL}/\\1" readme "${readme}")
 string(REGEX REPLACE "\\]:[ ]+([A-Za-z0-9_.])" "]: ${PLOVARK_SOURCE_URL}/\\1" readme "${readme}")
 string(REPLACE "${kept}" "" readme "${readme}")

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the README.md an archive carries, unpacked in FOLDER: every link goes to a heading of
-the page, to a file beside it in the archive, or to a file of the source tree on the project's
-page at this version (BASE_URL/PATH, PATH present in SOURCE_DIR), and the page is the source's
-README.md with those links alone made absolute.
+the page, to a file beside it in the archive, to a file of the source tree on the project's
+page at this version (BASE_URL/PATH, PATH present in SOURCE_DIR) or to a page outside the
+project's tree, and the page is the source's README.md with those links alone made absolute.
     check_readme_links.py FOLDER SOURCE_DIR BASE_URL
 """
 import pathlib
@@ -36,7 +36,8 @@ def main():
         elif target.startswith(base + "/"):
             ok = (source_dir / target[len(base) + 1:]).exists()
         elif "://" in target:
-            ok = not target.startswith(base.split("/blob/")[0])  # the project's, but not this version's
+            # Any page but the project's tree at another version.
+            ok = not re.match(re.escape(base.split("/blob/")[0]) + r"/(blob|tree)/", target)
         else:
             ok = (folder / target).is_file()
         if not ok:
