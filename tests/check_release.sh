@@ -22,6 +22,7 @@ source_dir=$(dirname "$tests")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+[ -f "$tested_exe" ] || fail "no $tested_exe, the exe the suite tests (stage windows_build builds it)"
 
 # Each release target, Debian's name for its CPU, its CPU as check_cross_binary.py and qemu
 # name it ("": runs here), and the CPU qemu emulates: for arm the first Raspberry Pi's ARM1176,
