@@ -28,9 +28,12 @@ trap cleanup EXIT
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
 
 native=$(dpkg --print-architecture)
-# Debian's name for each CPU and qemu's ("": runs here).
-for entry in amd64: arm64:aarch64 armhf:arm; do
-    IFS=: read -r arch qemu_cpu <<<"$entry"
+# Each released target's Debian architecture, its CPU as qemu names it and where it runs
+# (scripts/targets).
+for entry in $("$tests/../scripts/targets" debian,cpu,runs debian!=); do
+    IFS=: read -r arch cpu runs <<<"$entry"
+    qemu_cpu=""
+    [ "$runs" != qemu ] || qemu_cpu=$cpu
     deb=$dist/plovark_${version}-1_$arch.deb
     [ -f "$deb" ] || fail "no $(basename "$deb") in $dist"
     if [ "$arch" != "$native" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then

@@ -24,11 +24,11 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 [ -f "$tested_exe" ] || fail "no $tested_exe, the exe the suite tests (stage windows_build builds it)"
 
-# Each release target, Debian's name for its CPU, its CPU as check_cross_binary.py and qemu
-# name it ("": runs here), and the CPU qemu emulates: for arm the first Raspberry Pi's ARM1176,
-# the oldest the release is for.
-targets=(x86_64-linux-musl:amd64:x86_64:: aarch64-linux-musl:arm64:aarch64:aarch64:
-         arm-linux-musleabihf:armhf:arm:arm:arm1176)
+# Each release target (scripts/targets): its name, Debian's name for its CPU, its CPU as
+# check_cross_binary.py and qemu name it, whether it runs here or under qemu, and the CPU qemu
+# emulates: for arm the first Raspberry Pi's ARM1176, the oldest the release is for.
+targets=($("$source_dir/scripts/targets" name,debian,cpu,runs,qemu_model debian!=))
+[ ${#targets[@]} -gt 0 ] || fail "scripts/targets names no released target"
 strip=$(command -v llvm-strip || command -v llvm-strip-14) || fail "no llvm-strip (apt-get install llvm)"
 homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)")$/\1/p' "$source_dir/CMakeLists.txt")
 [ -n "$homepage" ] || fail "no HOMEPAGE_URL in CMakeLists.txt"
@@ -75,7 +75,9 @@ printf 'x' >>"$work/download/$zip_name"
 echo "PASS: $dist: $(wc -l <"$dist/SHA256SUMS") downloads and SHA256SUMS, which names each once, matches them, and checks one downloaded alone"
 
 for entry in "${targets[@]}"; do
-    IFS=: read -r target arch cpu qemu_cpu qemu_model <<<"$entry"
+    IFS=: read -r target arch cpu runs qemu_model <<<"$entry"
+    qemu_cpu=""
+    [ "$runs" != qemu ] || qemu_cpu=$cpu
     name=plovark-$version-$target
     tarball=$dist/$name.tar.gz
     gzip -t "$tarball" || fail "$name.tar.gz is no gzip file"
