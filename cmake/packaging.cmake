@@ -1,53 +1,77 @@
-# What `cmake --install` puts where, and the packages CPack makes of it: `cpack -G DEB` in the
-# POSIX build, `cpack -G ZIP` in the Windows build. Every form carries the licence.
+# What `cmake --install` puts where. scripts/release makes every download from such installs:
+# the tarballs and the .debs from the static Linux builds, the zip from the Windows build.
 
-set(CPACK_PACKAGE_VENDOR "the plovark authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-# The package's long description; Debian shows it as it stands, so lines of at most 80 columns.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "plovark writes a six-line usage text, waits for one key press on the terminal"
-    "and exits with that key's code, as the Windows console reports it, so that a"
-    "shell script can branch on the key."
-    "The key is read raw from /dev/tty: no echo, no Enter, and Ctrl+C is a key like"
-    "any other. The terminal's settings come back exactly as found on every way out,"
-    "signals and job control included.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
-# Every package stamps the commit's date (or SOURCE_DATE_EPOCH's) on its files, never the clock's.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
-set(CPACK_PLOVARK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_PLOVARK_RELEASE_TIME ${PLOVARK_RELEASE_TIME})
-# The folders an install makes are rwxr-xr-x whatever the umask, in the packages too.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# CMake makes the folders an install needs with the umask applied, whatever its default folder
+# permissions say, so the folders this install makes (and no folder that was there before) are
+# set to rwxr-xr-x once it is done. install() itself gives files rw-r--r-- and programs
+# rwxr-xr-x, so an install reads the same for every user and is the same bytes under any umask.
+function(plovark_install_folders_readable)
+    set(folders ${ARGN})
+    install(CODE "set(plovark_new_folders)
+foreach(folder IN ITEMS ${folders})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    while(NOT EXISTS \"\${path}\")
+        list(APPEND plovark_new_folders \"\${path}\")
+        get_filename_component(path \"\${path}\" DIRECTORY)
+    endwhile()
+endforeach()")
+endfunction()
+function(plovark_install_folders_readable_done)
+    install(CODE "if(plovark_new_folders)
+    file(CHMOD \${plovark_new_folders} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()")
+endfunction()
+
+# The manual page with the version and its date in its header.
+set(release_date ${PLOVARK_RELEASE_DATE})
+configure_file(doc/plovark.1.in plovark.1 @ONLY)
+
+# README.md as the archives carry it: a link to a file of the tree names that file on the
+# project's page at this version's tag, as the archive does not hold it; links within the page,
+# to other pages and to the texts every archive holds (LICENSE, CHANGELOG.md) stay as they are.
+set(PLOVARK_SOURCE_URL "${PROJECT_HOMEPAGE_URL}/blob/v${PROJECT_VERSION}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+file(READ README.md readme)
+string(ASCII 1 kept)
+string(REGEX REPLACE "\\]\\((LICENSE|CHANGELOG\\.md)([)#])" "](${kept}\\1\\2" readme "${readme}")
+string(REGEX REPLACE "\\]\\(([a-z]+:)" "](${kept}\\1" readme "${readme}")
+string(REGEX REPLACE "\\]:[ ]+([a-z]+:)" "]: ${kept}\\1" readme "${readme}")
+string(REGEX REPLACE "\\]\\(([A-Za-z0-9_.])" "](${PLOVARK_SOURCE_URL}/\\1" readme "${readme}")
+string(REGEX REPLACE "\\]:[ ]+([A-Za-z0-9_.])" "]: ${PLOVARK_SOURCE_URL}/\\1" readme "${readme}")
+string(REPLACE "${kept}" "" readme "${readme}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.md.new "${readme}")
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/README.md.new README.md COPYONLY)
 
 if(WIN32)
-    # The zip holds the exe and the two texts side by side, with no folder around them.
+    # The zip holds the exe, as linked (stripped and stamped by the link alone), and the texts
+    # side by side, with no folder around them; the manual as plain text with CR LF line ends,
+    # which any Windows editor opens.
+    find_program(GROFF groff REQUIRED)
+    add_custom_command(OUTPUT plovark.txt
+                       COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=plovark.1 -DTEXT=plovark.txt
+                               -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+                       DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/plovark.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_custom_target(plovark_manual ALL DEPENDS plovark.txt)
+    plovark_install_folders_readable(.)
     install(TARGETS plovark RUNTIME DESTINATION .)
-    install(FILES README.md LICENSE DESTINATION .)
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-    math(EXPR pointer_bits "${CMAKE_SIZEOF_VOID_P} * 8")
-    set(CPACK_SYSTEM_NAME win${pointer_bits})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.md LICENSE CHANGELOG.md
+                  ${CMAKE_CURRENT_BINARY_DIR}/plovark.txt DESTINATION .)
+    plovark_install_folders_readable_done()
 else()
     include(GNUInstallDirs)
-    install(TARGETS plovark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-    # The manual page with the version in its header, compressed as Debian's policy asks: gzip
-    # -9, and -n so that no name or time stamp makes the same page different bytes.
-    # string(TIMESTAMP) writes the time SOURCE_DATE_EPOCH names instead of the present one.
-    set(build_time "$ENV{SOURCE_DATE_EPOCH}")
-    set(ENV{SOURCE_DATE_EPOCH} ${PLOVARK_RELEASE_TIME})
-    string(TIMESTAMP release_date "%Y-%m-%d" UTC)
-    string(TIMESTAMP release_date_rfc2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
-    set(ENV{SOURCE_DATE_EPOCH} "${build_time}")
-    configure_file(doc/plovark.1.in plovark.1 @ONLY)
+    # The manual page compressed as Debian's policy asks: gzip -9, and -n so that no name or time
+    # stamp makes the same page different bytes. The changelog likewise.
     add_custom_command(OUTPUT plovark.1.gz
                        COMMAND gzip -9 -n -k -f plovark.1
                        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/plovark.1
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    add_custom_target(plovark_manual ALL DEPENDS plovark.1.gz)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/plovark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    add_custom_command(OUTPUT changelog.gz
+                       COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/CHANGELOG.md >changelog.gz
+                       DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_custom_target(plovark_manual ALL DEPENDS plovark.1.gz changelog.gz)
 
     # LICENSE as Debian's machine-readable copyright file, so that its text is written once: the
     # holder from its copyright line, its permission text indented, an empty line as " .".
@@ -60,26 +84,16 @@ else()
     string(REPLACE "\n" "\n " licence_text " ${licence_text}")
     string(REPLACE "\n \n" "\n .\n" licence_text "${licence_text}")
     configure_file(doc/copyright.in copyright @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-    set(PLOVARK_MAINTAINER "the plovark authors <plovark@example.org>" CACHE STRING
+    plovark_install_folders_readable(${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1
+                                     ${CMAKE_INSTALL_DOCDIR})
+    install(TARGETS plovark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/plovark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    plovark_install_folders_readable_done()
+
+    # The Debian package's maintainer, for scripts/release, which reads it from the cache.
+    set(PLOVARK_MAINTAINER "plovark <plovark@users.noreply.github.com>" CACHE STRING
         "The Debian package's maintainer, \"name <address>\"")
-    # The release notes, in the form Debian's tools read, with this version in the newest entry.
-    configure_file(doc/changelog.in changelog @ONLY)
-    add_custom_command(OUTPUT changelog.gz
-                       COMMAND gzip -9 -n -k -f changelog
-                       DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    add_custom_target(plovark_changelog ALL DEPENDS changelog.gz)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    set(CPACK_GENERATOR DEB)
-    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLOVARK_MAINTAINER}")
-    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    # The dependencies from the binary itself (dpkg-shlibdeps); the architecture is the build
-    # machine's (dpkg --print-architecture), as this build is native.
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
-
-include(CPack)

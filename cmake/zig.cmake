@@ -1,15 +1,36 @@
-# Cross builds with zig 0.11.0 (scripts/install-zig), included by the cmake/zig-<target>.cmake
-# files, which set ZIG_TARGET. ZIG names the zig binary, as a CMake variable or in the
-# environment. CMake wants one program per tool, so each is a small wrapper around
-# `zig c++ -target <target>` (and zig cc, ar and ranlib), written beside zig in its cache.
-# Options for zig's linker go as -Wl,-wrap,X (not --wrap).
+# The toolchain of every cross build with zig 0.11.0 (scripts/install-zig), the presets that
+# inherit "zig" in CMakePresets.json: ZIG_TARGET is zig's target (the preset's name), PLOVARK_CPU
+# the CPU as the tests name it, ZIG_CPU zig's -mcpu when the target's default CPU is not the one.
+# ZIG names the zig binary, as a CMake variable or in the environment. CMake wants one program
+# per tool, so each is a small wrapper around `zig c++ -target <target>` (and zig cc, ar and
+# ranlib), written beside zig in its cache. Options for zig's linker go as -Wl,-wrap,X (not
+# --wrap).
 if(NOT ZIG)
     set(ZIG "$ENV{ZIG}")
 endif()
 if(NOT ZIG OR NOT EXISTS "${ZIG}")
     message(FATAL_ERROR "zig not found: set ZIG to the binary scripts/install-zig prints")
 endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZIG ZIG_TARGET)
+if(NOT ZIG_TARGET OR NOT PLOVARK_CPU)
+    message(FATAL_ERROR "ZIG_TARGET and PLOVARK_CPU not set: configure with a zig preset of CMakePresets.json")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZIG ZIG_TARGET ZIG_CPU PLOVARK_CPU)
+set(CMAKE_SYSTEM_PROCESSOR ${PLOVARK_CPU})
+if(ZIG_CPU)
+    set(zig_cpu_flag " -mcpu=${ZIG_CPU}")
+endif()
+if(ZIG_TARGET MATCHES "-macos$")
+    # macOS: compiled and linked, not run here.
+    set(CMAKE_SYSTEM_NAME Darwin)
+elseif(ZIG_TARGET MATCHES "-linux-musl")
+    # Static Linux on musl: linked statically, with nothing but POSIX.1-2008 declared, so that no
+    # GNU extension can slip into the program.
+    set(CMAKE_SYSTEM_NAME Linux)
+    set(CMAKE_CXX_FLAGS_INIT "-U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L${zig_cpu_flag}")
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+else()
+    message(FATAL_ERROR "zig target ${ZIG_TARGET}: neither macOS nor static Linux on musl")
+endif()
 
 get_filename_component(zig_home "${ZIG}" DIRECTORY)
 set(zig_wrappers "${zig_home}/wrappers/${ZIG_TARGET}")

@@ -3,9 +3,9 @@
 
 packages_build=(cmake g++ libgtest-dev)
 packages_windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-unicorn python3-pefile)
-packages_manual=(groff-base man-db)
+packages_manual=(groff-base man-db)  # also the zip's manual, rendered as text
 packages_examples=(python3 nodejs)  # the Python and Node.js recipes of examples/, run by the suite
-packages_release=(dpkg-dev lintian zip unzip)  # cpack -G DEB (dpkg-shlibdeps), lintian, the zip
+packages_release=(lintian zip unzip)  # lintian checks the .debs dpkg-deb makes; the zip
 packages_fuzz=(clang libclang-rt-14-dev)
 packages_foreign=(qemu-user-static)  # the suite against the aarch64 and ppc64 builds, the release's smoke test
 packages_tarballs=(llvm)  # llvm-strip, which strips every CPU's programs

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a cross-built plovark from its headers alone, with nothing but Python:
 
-    check_cross_binary.py macho x86_64|arm64 FILE   a 64-bit Mach-O executable for that CPU (not a
+    check_cross_binary.py macho x86_64|aarch64 FILE a 64-bit Mach-O executable for that CPU (not a
                                                      universal file) whose only library is libSystem
     check_cross_binary.py static-elf CPU FILE       an ELF executable for that CPU (x86_64,
                                                      aarch64, ppc64: big-endian, ELFv2; arm: 32-bit,
@@ -13,7 +13,7 @@ import struct
 import sys
 
 MACHO_MAGIC_64 = 0xFEEDFACF
-MACHO_CPU = {"x86_64": 0x01000007, "arm64": 0x0100000C}
+MACHO_CPU = {"x86_64": 0x01000007, "aarch64": 0x0100000C}  # Apple calls aarch64 arm64
 MH_EXECUTE = 2
 LC_REQ_DYLD = 0x80000000
 # Every load command that names a library the loader must find.
@@ -104,7 +104,7 @@ def check_static_elf(cpu, data):
 def main():
     checks = {"macho": (check_macho, MACHO_CPU), "static-elf": (check_static_elf, ELF_MACHINE)}
     if len(sys.argv) != 4 or sys.argv[1] not in checks or sys.argv[2] not in checks[sys.argv[1]][1]:
-        fail(f"usage: {sys.argv[0]} macho x86_64|arm64 FILE | static-elf {'|'.join(ELF_MACHINE)} FILE")
+        fail(f"usage: {sys.argv[0]} macho {'|'.join(MACHO_CPU)} FILE | static-elf {'|'.join(ELF_MACHINE)} FILE")
     check, _ = checks[sys.argv[1]]
     try:
         with open(sys.argv[3], "rb") as binary:

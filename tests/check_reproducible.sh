@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything a user downloads twice from this commit, in two folders, the second with
-# another umask, time zone and clock time, and checks that the two are the same bytes: the
-# Debian package, the Windows zip, and scripts/release's tarballs and SHA256SUMS. Without
-# SOURCE_DATE_EPOCH set, the packages take the commit's date (cmake/source_date_epoch.cmake).
-#   check_reproducible.sh WORK    (builds in WORK/first and WORK/second)
+# Builds every download of a release three times with scripts/release and checks that the three
+# are the same bytes: from this checkout under umask 022, then twice from a `git archive` of
+# HEAD (a tree without .git, as a user rebuilds a release from its tag), unpacked and built
+# under umask 002 in another time zone and a second later, and under umask 077. Without SOURCE_DATE_EPOCH set, each
+# takes the commit's time: the checkout from git, the archive from its .git-commit-time.
+#   check_reproducible.sh WORK    (builds in WORK/checkout, WORK/archive-002, WORK/archive-077)
 set -euo pipefail
 export LC_ALL=C
 work=${1:?usage: check_reproducible.sh WORK}
@@ -12,48 +13,51 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 
-# build_all DIR: the .deb, the zip and the release, each in a build of its own under DIR. cpack
-# runs with umask 022, as dpkg-buildpackage does: the .deb's ar header records the modes of the
-# control and data archives CPack writes, which follow the umask.
-build_all() {
-    local dir=$1 log=$1/build.log
-    rm -rf "$dir"
-    mkdir -p "$dir/packages"
-    {
-        cmake -S "$source_dir" --preset default -B "$dir/posix" -DBUILD_TESTING=OFF &&
-            cmake --build "$dir/posix" --parallel 8 &&
-            (umask 022 && cd "$dir/posix" && cpack -G DEB) &&
-            cmake -S "$source_dir" --preset windows -B "$dir/windows" &&
-            cmake --build "$dir/windows" --parallel 8 &&
-            (umask 022 && cd "$dir/windows" && cpack -G ZIP) &&
-            "$source_dir/scripts/release" "$dir/release"
-    } >"$log" 2>&1 || { tail -n 40 "$log"; fail "the build in $dir"; }
-    cp "$dir"/posix/*.deb "$dir"/windows/*.zip "$dir"/release/dist/* "$dir/packages/"
+changed=$(git -C "$source_dir" status --porcelain)
+[ -z "$changed" ] ||
+    { echo "NOT CHECKED: the checkout has changes that HEAD's archive lacks:"; echo "$changed"; exit 77; }
+
+# release UMASK DIR SOURCE: scripts/release of SOURCE under UMASK, its downloads in DIR/dist.
+release() {
+    rm -rf "$2"
+    mkdir -p "$2"
+    (umask "$1" && "$3/scripts/release" "$2") >"$2.log" 2>&1 || { tail -n 40 "$2.log"; fail "scripts/release in $2"; }
 }
 
-build_all "$work/first"
-sleep 1  # another second on the clock, which no package may record
-(umask 0002 && TZ=Pacific/Chatham build_all "$work/second")
+# unpacked UMASK: HEAD's archive unpacked under UMASK (its files' modes follow it), in WORK/tree-UMASK.
+unpacked() {
+    rm -rf "$work/tree-$1"
+    mkdir -p "$work/tree-$1"
+    git -C "$source_dir" archive --format=tar HEAD | (umask "$1" && tar -x --no-same-permissions -C "$work/tree-$1")
+    [ ! -e "$work/tree-$1/.git" ] || fail "the archive holds .git"
+    echo "$work/tree-$1"
+}
 
-first=$(cd "$work/first/packages" && ls)
-second=$(cd "$work/second/packages" && ls)
-[ "$first" = "$second" ] || fail "the two builds made other files:"$'\n'"$(diff <(echo "$first") <(echo "$second"))"
-grep -q '\.deb$' <<<"$first" && grep -q '\.zip$' <<<"$first" && grep -q '\.tar\.gz$' <<<"$first" ||
-    fail "no .deb, zip or tarball among $first"
+release 022 "$work/checkout" "$source_dir"
+sleep 1  # another second on the clock, which no download may record
+TZ=Pacific/Chatham release 002 "$work/archive-002" "$(unpacked 002)"
+release 077 "$work/archive-077" "$(unpacked 077)"
+
+first=$(cd "$work/checkout/dist" && ls)
+grep -q '\.deb$' <<<"$first" && grep -q '\.zip$' <<<"$first" && grep -q '\.tar\.gz$' <<<"$first" &&
+    grep -qx SHA256SUMS <<<"$first" || fail "no .deb, zip, tarball or SHA256SUMS among $first"
 different=0
-for file in $first; do
-    if cmp -s "$work/first/packages/$file" "$work/second/packages/$file"; then
-        echo "same: $(sha256sum "$work/first/packages/$file" | cut -c1-16)  $file"
-    else
-        echo "DIFFERENT: $file"
+for other in archive-002 archive-077; do
+    files=$(cd "$work/$other/dist" && ls)
+    [ "$files" = "$first" ] || fail "$other made other files:"$'\n'"$(diff <(echo "$first") <(echo "$files"))"
+    for file in $first; do
+        a=$work/checkout/dist/$file
+        b=$work/$other/dist/$file
+        cmp -s "$a" "$b" && continue
+        echo "DIFFERENT: $file (checkout, umask 022) and $other"
         case $file in
-            *.deb) diff <(dpkg-deb --contents "$work/first/packages/$file") \
-                        <(dpkg-deb --contents "$work/second/packages/$file") || true ;;
-            *.zip) diff <(unzip -Zl "$work/first/packages/$file") <(unzip -Zl "$work/second/packages/$file") || true ;;
-            *.tar.gz) diff <(tar -tvzf "$work/first/packages/$file") <(tar -tvzf "$work/second/packages/$file") || true ;;
+            *.deb) diff <(dpkg-deb --contents "$a"; ar tv "$a") <(dpkg-deb --contents "$b"; ar tv "$b") || true ;;
+            *.zip) diff <(unzip -Zl "$a") <(unzip -Zl "$b") || true ;;
+            *.tar.gz) diff <(tar -tvzf "$a") <(tar -tvzf "$b") || true ;;
         esac
         different=$((different + 1))
-    fi
+    done
 done
-[ "$different" -eq 0 ] || fail "$different of the packages differ between two builds of one commit"
-echo "PASS: $(wc -w <<<"$first") packages, byte for byte the same from two builds of one commit"
+[ "$different" -eq 0 ] || fail "$different downloads differ between builds of one commit"
+(cd "$work/checkout/dist" && for file in $first; do echo "same: $(sha256sum "$file" | cut -c1-16)  $file"; done)
+echo "PASS: $(wc -w <<<"$first") files, byte for byte the same from the checkout (umask 022) and from its git archive (umask 002, another time zone and second; umask 077)"

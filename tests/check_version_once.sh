@@ -1,15 +1,20 @@
 #!/bin/sh
-# The version is written once, in CMakeLists.txt; everything else takes it from there.
+# The version is written once, in the newest heading of CHANGELOG.md, which CMakeLists.txt reads;
+# everything else takes it from the build.
 #   check_version_once.sh SOURCE_DIR VERSION
 source_dir=${1:?usage: check_version_once.sh SOURCE_DIR VERSION}
 version=${2:?usage: check_version_once.sh SOURCE_DIR VERSION}
-# The files git tracks; outside a git checkout, every file but the usual build folders'.
+# The lines that name it, in the files git tracks; outside a git checkout, in every file but the
+# usual build folders'.
 if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-    found=$(git -C "$source_dir" grep -lwF -- "$version" | grep -vx 'CMakeLists.txt')
+    found=$(git -C "$source_dir" grep -nwF -- "$version")
 else
-    found=$(cd "$source_dir" && grep -rlwF --exclude-dir='build*' -- "$version" . |
-            sed 's|^\./||' | grep -vx 'CMakeLists.txt')
+    found=$(cd "$source_dir" && grep -rnwF --exclude-dir='build*' -- "$version" . | sed 's|^\./||')
 fi
-[ -z "$found" ] || { echo "FAIL: version $version written outside CMakeLists.txt, in:"; echo "$found"; exit 1; }
-grep -q "VERSION $version" "$source_dir/CMakeLists.txt" || { echo "FAIL: CMakeLists.txt does not set VERSION $version"; exit 1; }
-echo "PASS: version $version written once, in CMakeLists.txt"
+heading=$(grep -n -m 1 '^## ' "$source_dir/CHANGELOG.md" | cut -d: -f1)
+[ "$found" = "CHANGELOG.md:$heading:## $version ($(sed -n "${heading}s/^## [^ ]* (\(.*\))$/\1/p" "$source_dir/CHANGELOG.md"))" ] || {
+    echo "FAIL: version $version is not written once, in CHANGELOG.md's newest heading (line $heading), but in:"
+    echo "$found"
+    exit 1
+}
+echo "PASS: version $version written once, in CHANGELOG.md's newest heading"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the cross-built plovark.exe: a PE32 i386 console program that imports only Windows'
-# own DLLs, the console input functions and the C runtime's printf among its imports.
+# own DLLs, the console input functions and the C runtime's printf among its imports, with 0 as
+# its header's time stamp, the one the link writes (cmake/mingw-i686.cmake), so that two builds
+# of one commit are the same bytes and the zip can carry the exe as linked.
 set -u
 exe=${1:?usage: check_windows_exe.sh plovark.exe}
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
@@ -16,6 +18,12 @@ headers=$("$objdump" -p "$exe") || { echo "FAIL: $objdump cannot read $exe"; exi
 grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE32 i386 image"
 grep -Eq '^Magic[[:space:]]+010b' <<<"$headers" || fail "not a PE32 (32-bit) optional header"
 grep -Eq '^Subsystem[[:space:]]+00000003' <<<"$headers" || fail "not a console subsystem program"
+
+# The COFF header's TimeDateStamp: 8 bytes after the PE signature, whose offset is at 0x3c.
+pe_offset=$(od -An -tu4 --endian=little -j60 -N4 "$exe" | tr -d ' ')
+stamp=$(od -An -tu4 --endian=little -j$((pe_offset + 8)) -N4 "$exe" | tr -d ' ')
+[ "$stamp" = 0 ] ||
+    fail "its header's time stamp is $stamp, not 0: the link wrote its own time (--no-insert-timestamp missing), so two builds differ"
 
 dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
 [ -n "$dlls" ] || fail "no imports found"
