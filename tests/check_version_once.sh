@@ -5,11 +5,12 @@
 source_dir=${1:?usage: check_version_once.sh SOURCE_DIR VERSION}
 version=${2:?usage: check_version_once.sh SOURCE_DIR VERSION}
 # The lines that name it, in the files git tracks; outside a git checkout, in every file but the
-# usual build folders'.
+# usual build folders'. npm's manifests are left out: their versions are other packages' pins.
 if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-    found=$(git -C "$source_dir" grep -nwF -- "$version")
+    found=$(git -C "$source_dir" grep -nwF -- "$version" -- . ':!*package.json' ':!*package-lock.json')
 else
-    found=$(cd "$source_dir" && grep -rnwF --exclude-dir='build*' -- "$version" . | sed 's|^\./||')
+    found=$(cd "$source_dir" && grep -rnwF --exclude-dir='build*' --exclude='package.json' \
+        --exclude='package-lock.json' -- "$version" . | sed 's|^\./||')
 fi
 heading=$(grep -n -m 1 '^## ' "$source_dir/CHANGELOG.md" | cut -d: -f1)
 [ "$found" = "CHANGELOG.md:$heading:## $version ($(sed -n "${heading}s/^## [^ ]* (\(.*\))$/\1/p" "$source_dir/CHANGELOG.md"))" ] || {
