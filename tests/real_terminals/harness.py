@@ -17,8 +17,9 @@ Reply: a colour question (OSC 11) asked just before the program starts brings a 
 waits; the reply must neither end the wait nor be left for the next program.
 
 foot runs on Wayland: under sway's headless backend, typed into with wtype (the virtual
-keyboard protocol), its screen taken with grim; sway and foot run as nobody when the harness
-runs as root, as both refuse root. Their session's folder (sway's runtime folder, the loop's
+keyboard protocol; a virtual keyboard of the session's own stays on sway's seat from before
+foot starts), its screen taken with grim; sway and foot run as nobody when the harness runs as
+root, as both refuse root. Their session's folder (sway's runtime folder, the loop's
 files, copies of the program and the loop) is made under /tmp for the run and is nobody's alone,
 so that the checkout may live anywhere; its logs and screenshots are copied back at the end.
 
@@ -36,6 +37,7 @@ usage: harness.py [--set core|wide] [--only NAME,...] [--report] [--capture] [--
 """
 import argparse
 import fcntl
+import json
 import os
 import shlex
 import shutil
@@ -93,7 +95,7 @@ TERMINALS = [
 WAYLAND = {"foot"}  # these run under sway, not on Xvfb
 BROWSER = {"xtermjs", "xtermjs-kitty"}  # xterm.js in headless Chromium (browser_terminal.py)
 NOBODY = 65534
-WTYPE_SETTLE_MS = 100
+KEYBOARD_HOLD_MS = 3_600_000  # the session's own keyboard outlives any run; it is ended with it
 WTYPE_MODIFIERS = {"shift": "shift", "ctrl": "ctrl", "alt": "alt", "super": "logo"}
 
 
@@ -335,6 +337,8 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, folders
     except OSError as error:
         s.output.close()
         raise Failure(f"{name}: the terminal could not start: {' '.join(command)}: {error}")
+    if s.wayland:
+        start_on_wayland(s)
     deadline = time.monotonic() + START_WAIT
     s.window = None
     while time.monotonic() < deadline:
@@ -360,13 +364,7 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, folders
     with open(os.path.join(s.dir, "shell_pid")) as f:
         s.shell_pid = int(f.read())
     s.tty = os.open(s.tty_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    if s.wayland:
-        sockets = [f for f in os.listdir(s.runtime) if f.startswith("wayland-") and "." not in f]
-        if not sockets:
-            close_session(s)
-            raise Failure(f"{name}: sway made no Wayland socket in {s.runtime}")
-        s.display = sockets[0]
-    elif not s.browser:
+    if not s.wayland and not s.browser:
         xdotool(s.env, "windowfocus", s.window)
     s.lines = 0
     s.no_code_wait = TMUX_NO_CODE_WAIT if s.tmux else NO_CODE_WAIT
@@ -374,14 +372,14 @@ def open_session(name, command, extra_env, tmux_conf, program, base_env, folders
 
 
 def wayland_command(s, terminal):
-    """sway, headless, running the terminal full screen; the session's files are nobody's too
-    when the harness is root."""
+    """sway, headless, with nothing in it yet (start_on_wayland starts the terminal); the
+    session's files are nobody's too when the harness is root."""
+    s.terminal = terminal
     s.runtime = os.path.join(s.dir, "runtime")
     os.makedirs(s.runtime, 0o700)
     conf = os.path.join(s.dir, "sway.conf")
     with open(conf, "w") as f:
-        f.write("output HEADLESS-1 resolution 800x600\nxwayland disable\ndefault_border none\n"
-                "exec " + " ".join(shlex.quote(a) for a in terminal) + "\n")
+        f.write("output HEADLESS-1 resolution 800x600\nxwayland disable\ndefault_border none\n")
     if os.getuid() == 0:
         for root, dirs, files in os.walk(s.dir):
             for entry in [root] + [os.path.join(root, f) for f in files]:
@@ -390,6 +388,52 @@ def wayland_command(s, terminal):
     s.env.update({"HOME": s.dir, "XDG_RUNTIME_DIR": s.runtime, "WLR_BACKENDS": "headless",
                   "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"})
     return as_wayland_user() + ["sway", "-c", conf], []
+
+
+def sway_sockets(s):
+    """The names of sway's Wayland socket and the path of its IPC socket, once both are made."""
+    names = os.listdir(s.runtime)
+    display = [f for f in names if f.startswith("wayland-") and "." not in f]
+    ipc = [f for f in names if f.startswith("sway-ipc.") and f.endswith(".sock")]
+    return (display[0], os.path.join(s.runtime, ipc[0])) if display and ipc else (None, None)
+
+
+def swaymsg(s, *arguments):
+    env = dict(wayland_env(s), SWAYSOCK=s.ipc)
+    return subprocess.run(as_wayland_user() + ["swaymsg", *arguments], env=env,
+                          capture_output=True, text=True)
+
+
+def start_on_wayland(s):
+    """Gives sway's seat a virtual keyboard of its own for the whole session, then starts the
+    terminal, which so binds its one wl_keyboard while it starts. Else each wtype gives the
+    seat a keyboard anew, and a key pressed before the terminal has bound a wl_keyboard again
+    reaches it as already held when that keyboard enters, not as a key."""
+    deadline = time.monotonic() + START_WAIT
+    while time.monotonic() < deadline and s.process.poll() is None:
+        s.display, s.ipc = sway_sockets(s)
+        if s.display:
+            break
+        time.sleep(0.05)
+    else:
+        close_session(s)
+        raise Failure(f"{s.name}: sway made no Wayland and IPC sockets in {s.runtime}")
+    s.keyboard = subprocess.Popen(as_wayland_user() + ["wtype", "-s", str(KEYBOARD_HOLD_MS)],
+                                  env=wayland_env(s), stdin=subprocess.DEVNULL, stdout=s.output,
+                                  stderr=s.output, start_new_session=True)
+    while time.monotonic() < deadline and s.keyboard.poll() is None:
+        inputs = swaymsg(s, "-r", "-t", "get_inputs")
+        if inputs.returncode == 0 and any(i.get("type") == "keyboard"
+                                          for i in json.loads(inputs.stdout)):
+            break
+        time.sleep(0.05)
+    else:
+        close_session(s)
+        raise Failure(f"{s.name}: the session's virtual keyboard (wtype) did not reach sway's seat")
+    started = swaymsg(s, "exec " + " ".join(shlex.quote(a) for a in s.terminal))
+    if started.returncode != 0:
+        close_session(s)
+        raise Failure(f"{s.name}: swaymsg exec: {started.stdout.strip()} {started.stderr.strip()}")
 
 
 def close_session(s):
@@ -403,6 +447,8 @@ def close_session(s):
         subprocess.run(s.tmux + ["kill-server"], env=s.env, capture_output=True)
     browser_terminal.close(s)
     stop(s.process)
+    if getattr(s, "keyboard", None) is not None:
+        stop(s.keyboard)
     if getattr(s, "tty", None) is not None:
         os.close(s.tty)
         s.tty = None
@@ -480,15 +526,13 @@ def exit_code(line):
     return int(line.split()[1])
 
 
-def type_key(s, keys, delay_ms=None, settle=True):
+def type_key(s, keys, delay_ms=None):
     """`keys`: one or more xdotool key names, separated by spaces; `delay_ms` between them."""
     if s.wayland:
         delay = ["-d", str(delay_ms)] if delay_ms else []  # wtype's own default is none
-        # Each wtype is a new virtual keyboard with its own keymap: a key sent at once after it
-        # is created is sometimes lost, so it waits a little first. Not waiting, the keys reach
-        # the terminal together, once the keymap is in.
-        sleep = ["-s", str(WTYPE_SETTLE_MS)] if settle else []
-        result = subprocess.run(as_wayland_user() + ["wtype", *sleep, *delay, *wtype_arguments(keys)],
+        # A wtype of its own per call, typing at once: its keymap reaches the terminal before
+        # its keys, on the wl_keyboard the session's keyboard keeps (start_on_wayland).
+        result = subprocess.run(as_wayland_user() + ["wtype", *delay, *wtype_arguments(keys)],
                                 env=wayland_env(s), capture_output=True, text=True)
         if result.returncode != 0:
             raise Failure(f"wtype {keys}: {result.stderr.strip()}")
@@ -560,13 +604,12 @@ def capture_key(s, keys):
 def typeahead_check(s):
     """'plain' when a key followed at once by `ls` Enter leaves exactly `ls` CR, every time."""
     problems = []
-    run = lost = 0
-    while run < TYPEAHEAD_RUNS:
+    for run in range(1, TYPEAHEAD_RUNS + 1):
         send(s, "typeahead")
         early = wait_raw(s)
         if early:
             raise Failure(f"{s.name}: typeahead run: the program {early}")
-        type_key(s, TYPEAHEAD_KEY + " l s Return", delay_ms=0, settle=False)
+        type_key(s, TYPEAHEAD_KEY + " l s Return", delay_ms=0)
         line = wait_line(s, 2.0)
         if line is None:
             raise Failure(f"{s.name}: typeahead run: the program did not end after {TYPEAHEAD_KEY}")
@@ -574,10 +617,6 @@ def typeahead_check(s):
             raise Failure(f"{s.name}: the loop did not read what was left after the program")
         with open(os.path.join(s.dir, "typeahead")) as f:
             left = f.read().strip()
-        if s.wayland and exit_code(line) == ord("l") and left == TYPEAHEAD_LEFT[3:] and lost < 5:
-            lost += 1  # the new virtual keyboard lost its first key: typed again
-            continue
-        run += 1
         if exit_code(line) != ord(TYPEAHEAD_KEY):
             problems.append(f"run {run}: the program gave {exit_code(line)} for {TYPEAHEAD_KEY}")
         if left != TYPEAHEAD_LEFT:
