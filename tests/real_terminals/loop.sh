@@ -53,7 +53,9 @@ while :; do
         echo "read" >>"$dir/log"
         ;;
     plain)
-        printf '\033[?25h\033[H\033[2J'
+        # Attributes reset, so that one an earlier run left on (faint, say) is not in the
+        # line the program's is compared with.
+        printf '\033[?25h\033[m\033[H\033[2J'
         true
         show_line
         echo shown >>"$dir/log"
