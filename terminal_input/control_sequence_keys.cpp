@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ecma48_bytes.h"
 #include "key_press.h"
 #include "kitty_keys.h"
 #include "legacy_keys.h"
@@ -170,21 +171,19 @@ constexpr auto final_byte_rows = std::to_array<FinalByteRow>({
     {csi_key('~'), numbered_key_or_modify_other_keys},
 });
 
-constexpr std::size_t seven_bit = 0x80;
-
 constexpr unsigned char final_byte_of(std::uint32_t key)
 {
     return static_cast<unsigned char>(key);
 }
 
-constexpr std::array<FinalByteRow, seven_bit> index_by_final_byte()
+constexpr std::array<FinalByteRow, seven_bit_bytes> index_by_final_byte()
 {
-    std::array<FinalByteRow, seven_bit> by_final_byte{};
+    std::array<FinalByteRow, seven_bit_bytes> by_final_byte{};
     for (const FinalByteRow& row : final_byte_rows) by_final_byte[final_byte_of(row.key)] = row;
     return by_final_byte;
 }
 
-constexpr std::array<FinalByteRow, seven_bit> by_final_byte = index_by_final_byte();
+constexpr std::array<FinalByteRow, seven_bit_bytes> by_final_byte = index_by_final_byte();
 
 constexpr bool each_final_byte_once()
 {
@@ -226,7 +225,7 @@ bool digits_alone(const unsigned char* kept, std::size_t length)
 
 CsiEnd control_sequence_end(const unsigned char* kept, std::size_t length, unsigned char byte)
 {
-    if (byte >= seven_bit) return CsiEnd::not_here;
+    if (byte >= seven_bit_bytes) return CsiEnd::not_here;
     switch (by_final_byte[byte].ending) {
     case Ending::after_digits_alone:
         return digits_alone(kept, length) ? CsiEnd::here : CsiEnd::not_here;
@@ -239,12 +238,12 @@ CsiEnd control_sequence_end(const unsigned char* kept, std::size_t length, unsig
     case Ending::at_final_byte:
         break;
     }
-    return byte >= 0x40 && byte <= 0x7E ? CsiEnd::here : CsiEnd::not_here;
+    return is_final_byte(byte) ? CsiEnd::here : CsiEnd::not_here;
 }
 
 bool control_sequence_key(const ControlSequence& sequence, KEY_EVENT_RECORD& key)
 {
-    if (!sequence.well_formed || sequence.final_byte >= seven_bit) return false;
+    if (!sequence.well_formed || sequence.final_byte >= seven_bit_bytes) return false;
     const FinalByteRow& row = by_final_byte[sequence.final_byte];
     const std::uint32_t whole_key =
         csi_key(sequence.final_byte, sequence.private_marker, sequence.intermediate);
