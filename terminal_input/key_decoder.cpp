@@ -98,9 +98,9 @@ Step read_ss3(KeyDecoder& decoder, unsigned char final_byte)
     for (std::uint8_t i = 0; i < decoder.length; ++i)
         parameter = parameter * 10 + (decoder.bytes[i] - '0');
     const FinalByteKey* row = find_final_byte_key(cursor_keys, static_cast<char>(final_byte));
-    if (!row) row = find_final_byte_key(ss3_keys, static_cast<char>(final_byte));
+    if (!row) row = find_final_byte_key(ss3_only_keys, static_cast<char>(final_byte));
     if (!row) return drop(decoder);
-    return deliver(decoder, press(row->key, modifier_flags(parameter) | row->modifiers));
+    return deliver(decoder, press(row->shape, modifier_flags(parameter) | row->modifiers));
 }
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that leads none.
