@@ -128,7 +128,8 @@ enum class Ending : std::uint8_t {
     // CSI 1;2$y, has more)
     after_digits_alone,
     at_key_byte,      // with nothing before the final byte: at the byte after it
-    at_mouse_report,  // with nothing before the final byte: after an X10 mouse report's bytes
+    // with nothing before the final byte: after a mouse report, where key_decoder.cpp finds one
+    at_mouse_report,
 };
 
 // A CSI's identity: its final byte with the private marker and intermediate folded in, so that a
@@ -167,10 +168,6 @@ constexpr auto csi_rows = std::to_array<CsiRow>({
     {csi_identity('J'), st_key},
     {csi_identity('K'), st_key},
     {csi_identity('L'), st_key},
-    // st's Ctrl+Delete, unless three bytes of 0x20 or above follow in the same burst: an X10
-    // mouse report (plovark never asks for one, but a terminal left in a mouse mode sends them,
-    // in one write). A report cut short by the wait or a control byte is Ctrl+Delete, and the
-    // bytes typed after it that were taken as the report's are lost.
     {csi_identity('M'), st_key, Ending::at_mouse_report},
     {csi_identity('P'), key_by_final_byte},
     {csi_identity('Q'), key_by_final_byte},

@@ -262,8 +262,10 @@ Step take(KeyDecoder& decoder, unsigned char byte)
         if (is_final_byte(byte)) return read_ss3(decoder, byte);
         return drop(decoder, ThisByte::left);
 
-    // A report's bytes are no C0 controls; one cuts it short, and what the final byte stands for
-    // alone is read.
+    // CSI M is st's Ctrl+Delete, unless the three bytes of an X10 mouse report follow in the same
+    // burst (plovark never asks for one, but a terminal left in a mouse mode sends them, in one
+    // write). A report's bytes are no C0 controls: a report cut short by one, or by the wait, is
+    // Ctrl+Delete, and the bytes typed after it that were taken as the report's are lost.
     case DecoderState::csi_mouse_report:
         if (is_c0_control(byte)) return read_csi_final_byte(decoder, 0, ThisByte::left);
         if (--decoder.remaining == 0) return drop(decoder);

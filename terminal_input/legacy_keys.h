@@ -159,7 +159,7 @@ constexpr auto st_keys = std::to_array<WholeSequenceKey>({
     {'L', no_parameter, {scan::insert, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
     {'K', 2, {scan::del, Enhanced::yes, 0}, SHIFT_PRESSED},
     {'K', no_parameter, {scan::end, Enhanced::yes, 0}, SHIFT_PRESSED},
-    {'M', no_parameter, {scan::del, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},  // unless an X10 mouse report
+    {'M', no_parameter, {scan::del, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
     {'J', 2, {scan::home, Enhanced::yes, 0}, SHIFT_PRESSED},
     {'J', no_parameter, {scan::end, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
 });
