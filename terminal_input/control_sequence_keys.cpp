@@ -186,6 +186,7 @@ constexpr auto csi_rows = std::to_array<CsiRow>({
     {csi_identity('~'), numbered_key_or_modify_other_keys},
 });
 
+// st's rows of a final byte are taken as one run of st_keys.
 constexpr NamedByFinalByte named_by(unsigned char final_byte)
 {
     const char byte = static_cast<char>(final_byte);
@@ -232,6 +233,8 @@ constexpr bool each_final_byte_once()
 static_assert(each_final_byte_once(),
               "a final byte has two rows: one reader must tell its sequences apart");
 
+// A final byte named by two tables would be read by the first alone, and st's row of a final
+// byte outside its run not at all.
 constexpr bool each_final_byte_named_once()
 {
     for (std::size_t byte = 0; byte < seven_bit_bytes; ++byte) {
@@ -243,7 +246,7 @@ constexpr bool each_final_byte_named_once()
             names += row.final_byte == final_byte;
         if (names > 1) return false;
         for (const WholeSequenceKey& row : by_final_byte[byte].named.st_rows)
-            if (row.final_byte != final_byte) return false;  // st's rows of one final byte apart
+            if (row.final_byte != final_byte) return false;
     }
     return true;
 }
