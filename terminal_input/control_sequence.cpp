@@ -1,15 +1,12 @@
 #include "control_sequence.h"
 
+#include "ecma48_bytes.h"
+
 namespace {
 
 bool is_private_marker(unsigned char byte)
 {
     return byte >= '<' && byte <= '?';
-}
-
-bool is_intermediate(unsigned char byte)
-{
-    return byte >= 0x20 && byte <= 0x2F;
 }
 
 }  // namespace
@@ -24,7 +21,7 @@ ControlSequence parse_control_sequence(const unsigned char* parameters, std::siz
     const std::size_t first_parameter = at;
     unsigned field = 0;
     unsigned sub = 0;
-    for (; at < length && !is_intermediate(parameters[at]); ++at) {
+    for (; at < length && !is_intermediate_byte(parameters[at]); ++at) {
         const unsigned char byte = parameters[at];
         if (byte >= '0' && byte <= '9') {
             if (sub >= max_csi_sub_parameters) continue;  // a text code point past those kept

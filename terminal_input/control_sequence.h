@@ -13,7 +13,7 @@ struct ControlSequence {
     // than three fields, or more than three sub-parameters in a field but the third.
     bool well_formed;
     unsigned char private_marker;  // < = > ? before the parameters; 0 for none
-    unsigned char intermediate;    // a byte 0x20-0x2F after the parameters; 0 for none
+    unsigned char intermediate;    // an intermediate byte after the parameters; 0 for none
     unsigned char final_byte;
     std::uint8_t field_count;      // fields separated by ';', 0 when there are no parameters
     // field[i][0] is the i-th field's number, field[i][1] and [2] its ':' sub-parameters; 0

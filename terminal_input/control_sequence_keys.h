@@ -14,7 +14,7 @@ enum class CsiEnd : std::uint8_t {
     not_here,               // a parameter or intermediate byte, or no byte of a CSI at all
     here,                   // the final byte: the sequence is whole
     before_a_key_byte,      // a final byte that names its key by the one byte after it
-    before_a_mouse_report,  // a final byte that three bytes of an X10 mouse report may follow
+    before_a_mouse_report,  // a final byte that a mouse report may follow (key_decoder.cpp)
 };
 
 CsiEnd control_sequence_end(const unsigned char* kept, std::size_t length, unsigned char byte);

@@ -2,6 +2,7 @@
 
 #include "control_sequence.h"
 #include "control_sequence_keys.h"
+#include "ecma48_bytes.h"
 #include "key_press.h"
 #include "legacy_keys.h"
 #include "modifier_parameter.h"
@@ -13,6 +14,9 @@ constexpr unsigned char BEL = 0x07;
 constexpr unsigned char eight_bit_csi = 0x9B;
 constexpr unsigned char eight_bit_ss3 = 0x8F;
 constexpr unsigned char eight_bit_st = 0x9C;
+
+// What follows CSI M in an X10 mouse report: the button, the column and the row.
+constexpr std::uint8_t x10_mouse_report_bytes = 3;
 
 // Whether the byte that ended a key or a sequence belongs to it, or must be handed in again.
 enum class ThisByte : bool { taken, left };
@@ -79,13 +83,13 @@ Step read_csi_final_byte(KeyDecoder& decoder, unsigned char key_byte, ThisByte t
 // it short.
 bool is_csi_byte(unsigned char byte)
 {
-    return byte >= 0x20 && byte <= 0x7E;
+    return is_intermediate_byte(byte) || is_parameter_byte(byte) || is_final_byte(byte);
 }
 
 // SS3 holds up to two digits of modifiers (SS3 5 M) before its final byte.
 bool held_by_ss3(unsigned char byte)
 {
-    return (byte >= '0' && byte <= '9') || (byte >= 0x40 && byte <= 0x7E);
+    return (byte >= '0' && byte <= '9') || is_final_byte(byte);
 }
 
 Step read_ss3(KeyDecoder& decoder, unsigned char final_byte)
@@ -94,9 +98,9 @@ Step read_ss3(KeyDecoder& decoder, unsigned char final_byte)
     for (std::uint8_t i = 0; i < decoder.length; ++i)
         parameter = parameter * 10 + (decoder.bytes[i] - '0');
     const FinalByteKey* row = find_final_byte_key(cursor_keys, static_cast<char>(final_byte));
-    if (!row) row = find_final_byte_key(ss3_keys, static_cast<char>(final_byte));
+    if (!row) row = find_final_byte_key(ss3_only_keys, static_cast<char>(final_byte));
     if (!row) return drop(decoder);
-    return deliver(decoder, press(row->key, modifier_flags(parameter) | row->modifiers));
+    return deliver(decoder, press(row->shape, modifier_flags(parameter) | row->modifiers));
 }
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that leads none.
@@ -141,7 +145,7 @@ Step start(KeyDecoder& decoder, unsigned char byte)
         decoder.state = DecoderState::escape;
         return more;
     }
-    if (byte < 0x80) return deliver(decoder, ascii_key(byte));
+    if (byte < seven_bit_bytes) return deliver(decoder, ascii_key(byte));
 
     const std::uint8_t continuation = continuation_bytes(byte);
     if (continuation == 0) {
@@ -212,7 +216,7 @@ Step take(KeyDecoder& decoder, unsigned char byte)
             return more;
         }
         decoder.alt = true;  // ESC + key; alone, ESC ] is Alt+]
-        if (byte < 0x80 && opens_string(byte)) return start_string(decoder, byte);
+        if (byte < seven_bit_bytes && opens_string(byte)) return start_string(decoder, byte);
         decoder.state = DecoderState::ground;
         return start(decoder, byte);
 
@@ -232,12 +236,12 @@ Step take(KeyDecoder& decoder, unsigned char byte)
         case CsiEnd::before_a_mouse_report:
             decoder.state = DecoderState::csi_mouse_report;
             decoder.final_byte = byte;
-            decoder.remaining = 3;
+            decoder.remaining = x10_mouse_report_bytes;
             return more;
         case CsiEnd::not_here:
             break;
         }
-        if (byte >= 0x20 && byte <= 0x3F) {
+        if (is_parameter_byte(byte) || is_intermediate_byte(byte)) {
             keep(decoder, byte);
             return more;
         }
@@ -255,13 +259,15 @@ Step take(KeyDecoder& decoder, unsigned char byte)
             keep(decoder, byte);
             return more;
         }
-        if (byte >= 0x40 && byte <= 0x7E) return read_ss3(decoder, byte);
+        if (is_final_byte(byte)) return read_ss3(decoder, byte);
         return drop(decoder, ThisByte::left);
 
-    // A report's bytes are 0x20 or above; a byte below cuts it short, and what the final byte
-    // stands for alone is read.
+    // CSI M is st's Ctrl+Delete, unless the three bytes of an X10 mouse report follow in the same
+    // burst (plovark never asks for one, but a terminal left in a mouse mode sends them, in one
+    // write). A report's bytes are no C0 controls: a report cut short by one, or by the wait, is
+    // Ctrl+Delete, and the bytes typed after it that were taken as the report's are lost.
     case DecoderState::csi_mouse_report:
-        if (byte < 0x20) return read_csi_final_byte(decoder, 0, ThisByte::left);
+        if (is_c0_control(byte)) return read_csi_final_byte(decoder, 0, ThisByte::left);
         if (--decoder.remaining == 0) return drop(decoder);
         return more;
 
@@ -310,7 +316,7 @@ Step expire(KeyDecoder& decoder)
     case DecoderState::csi_mouse_report:  // cut short by the wait
         return read_csi_final_byte(decoder, 0, ThisByte::taken);
     case DecoderState::string_introducer:
-        if (decoder.bytes[0] < 0x80) return deliver(decoder, ascii_key(decoder.bytes[0]));
+        if (decoder.bytes[0] < seven_bit_bytes) return deliver(decoder, ascii_key(decoder.bytes[0]));
         return deliver(decoder, character_key(decoder.bytes[0]));
     default:  // a control string that paused is over, whatever came of it
         return drop(decoder);

@@ -47,9 +47,9 @@ DWORD right_handed(DWORD state, DWORD right_hand)
 
 KEY_EVENT_RECORD functional_key_press(const FunctionalKey& row, DWORD modifiers)
 {
-    KEY_EVENT_RECORD key = press(row.key, modifiers);
+    KEY_EVENT_RECORD key = press(row.shape, modifiers);
     if (modifiers & LEFT_CTRL_PRESSED) {
-        if (row.key.scan_code == scan::backspace) key.uChar.AsciiChar = 0x7F;  // Ctrl+Backspace
+        if (row.shape.scan_code == scan::backspace) key.uChar.AsciiChar = 0x7F;  // Ctrl+Backspace
         if (row.code == kitty_key::tab) key.uChar.AsciiChar = 0;  // Ctrl+Tab types nothing
     }
     if (row.right_hand) key.dwControlKeyState = right_handed(key.dwControlKeyState, row.right_hand);

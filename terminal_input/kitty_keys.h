@@ -33,7 +33,7 @@ bool reported_key_press(const ReportedKey& reported, KEY_EVENT_RECORD& key);
 
 struct FunctionalKey {
     char32_t code;
-    KeyShape key;
+    KeyShape shape;
     DWORD right_hand;  // the flag the key sets in place of its left-hand twin's
 };
 

@@ -1,7 +1,8 @@
 // The escape sequences of terminals without the kitty keyboard protocol, keyed by final byte or
-// by number, and the key each stands for as the Windows console would report it. A new
-// terminal's key goes into one of these tables; a CSI final byte new to them, or a new kind of
-// CSI, is a row of the table by final byte in control_sequence_keys.cpp.
+// by number, and the key and modifiers each stands for as the Windows console would report them.
+// A new terminal's key goes into one of these tables; a CSI final byte new to them, or a new kind
+// of CSI, is a row of the table by final byte in control_sequence_keys.cpp, which checks that the
+// two agree.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +15,7 @@
 // Keys named by the final byte of a sequence, with the modifiers the final byte itself implies.
 struct FinalByteKey {
     char final_byte;
-    KeyShape key;
+    KeyShape shape;
     DWORD modifiers;
 };
 
@@ -49,8 +50,8 @@ constexpr auto linux_console_keys = std::to_array<FinalByteKey>({
     {'E', {scan::f5, Enhanced::no, 0}, 0},
 });
 
-// CSI only.
-constexpr auto csi_keys = std::to_array<FinalByteKey>({
+// CSI only: Shift+Tab, and rxvt's Shift+arrows.
+constexpr auto csi_only_keys = std::to_array<FinalByteKey>({
     {'Z', {scan::tab, Enhanced::no, '\t'}, SHIFT_PRESSED},
     {'a', {scan::up, Enhanced::yes, 0}, SHIFT_PRESSED},     // rxvt
     {'b', {scan::down, Enhanced::yes, 0}, SHIFT_PRESSED},   // rxvt
@@ -59,7 +60,7 @@ constexpr auto csi_keys = std::to_array<FinalByteKey>({
 });
 
 // SS3 only: the keypad in application mode, and rxvt's Ctrl+arrows.
-constexpr auto ss3_keys = std::to_array<FinalByteKey>({
+constexpr auto ss3_only_keys = std::to_array<FinalByteKey>({
     {'M', {scan::keypad_enter, Enhanced::yes, '\r'}, 0},
     {'j', {scan::keypad_multiply, Enhanced::no, '*'}, 0},
     {'k', {scan::keypad_plus, Enhanced::no, '+'}, 0},
@@ -89,7 +90,7 @@ constexpr auto ss3_keys = std::to_array<FinalByteKey>({
 // the modifiers the number itself implies.
 struct NumberedKey {
     unsigned number;
-    KeyShape key;
+    KeyShape shape;
     DWORD modifiers;
 };
 
@@ -125,13 +126,28 @@ constexpr auto numbered_keys = std::to_array<NumberedKey>({
     {34, {scan::f10, Enhanced::no, 0}, SHIFT_PRESSED},
 });
 
+// The final bytes of CSI number ~ and of rxvt's CSI number $, ^ and @, with the modifiers each
+// stands for: rxvt's Shift+Delete is CSI 3 $.
+struct NumberedKeyFinalByte {
+    char final_byte;
+    DWORD modifiers;
+};
+
+constexpr auto numbered_key_final_bytes = std::to_array<NumberedKeyFinalByte>({
+    {'~', 0},
+    {'$', SHIFT_PRESSED},                      // rxvt
+    {'^', LEFT_CTRL_PRESSED},                  // rxvt
+    {'@', LEFT_CTRL_PRESSED | SHIFT_PRESSED},  // rxvt
+});
+
 // st's own editing keys (its default key table, keypad in numeric mode): CSI with exactly this
-// final byte and this one parameter or none. st's Delete, CSI P, is not here: kitty-protocol
-// terminals send CSI P for F1, and F1 it stays. st's Shift+Insert pastes and sends nothing.
+// final byte and this one parameter or none, the rows of one final byte together. st's Delete,
+// CSI P, is not here: kitty-protocol terminals send CSI P for F1, and F1 it stays. st's
+// Shift+Insert pastes and sends nothing.
 struct WholeSequenceKey {
     char final_byte;
     int parameter;  // the one number before the final byte, or no_parameter
-    KeyShape key;
+    KeyShape shape;
     DWORD modifiers;
 };
 
@@ -142,8 +158,8 @@ constexpr auto st_keys = std::to_array<WholeSequenceKey>({
     {'l', 4, {scan::insert, Enhanced::yes, 0}, SHIFT_PRESSED},
     {'L', no_parameter, {scan::insert, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
     {'K', 2, {scan::del, Enhanced::yes, 0}, SHIFT_PRESSED},
-    {'M', no_parameter, {scan::del, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},  // unless an X10 mouse report
-    {'J', 2, {scan::home, Enhanced::yes, 0}, SHIFT_PRESSED},
     {'K', no_parameter, {scan::end, Enhanced::yes, 0}, SHIFT_PRESSED},
+    {'M', no_parameter, {scan::del, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
+    {'J', 2, {scan::home, Enhanced::yes, 0}, SHIFT_PRESSED},
     {'J', no_parameter, {scan::end, Enhanced::yes, 0}, LEFT_CTRL_PRESSED},
 });

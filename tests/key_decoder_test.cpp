@@ -406,6 +406,9 @@ TEST(KeyDecoder, ByteThatCutsASequenceShortStartsTheNextKey)
     EXPECT_EQ(decode("\x9b\x1b[A"), (std::vector<Press>{{0, 0, '?'}, {0x48, E, 0}}));
     EXPECT_EQ(decode("\x8f\r"), (std::vector<Press>{{0, 0, '?'}, {0x1C, 0, 13}}));
     EXPECT_EQ(decode("\x8f;"), (std::vector<Press>{{0, 0, '?'}, {0x27, 0, ';'}}));
+    // DEL is past the final bytes: it cuts a CSI or SS3 short and is Backspace
+    EXPECT_EQ(decode("\x1b[1\x7f"), (std::vector<Press>{{0x0E, 0, 8}}));
+    EXPECT_EQ(decode("\x1bO\x7f"), (std::vector<Press>{{0x0E, 0, 8}}));
     // ESC [ is no 8-bit CSI: cut short at once, it is dropped and gives no Latin-1 control
     EXPECT_EQ(decode("\x1b[\r"), (std::vector<Press>{{0x1C, 0, 13}}));
     EXPECT_EQ(decode("\x1b[\x1b[A"), (std::vector<Press>{{0x48, E, 0}}));
@@ -496,6 +499,9 @@ TEST(KeyDecoder, CsiMIsCtrlDeleteUnlessAMouseReportFollowsAtOnce)
         {"a report cut by Enter",
          {{'\x1b', 100}, {'[', 100}, {'M', 100}, {' ', 100}, {'\r', 100}},
          {ctrl_delete, {0x1C, 0, 13}}},
+        {"a report cut by the last control byte, Ctrl+-",
+         {{'\x1b', 100}, {'[', 100}, {'M', 100}, {' ', 100}, {'\x1f', 100}},
+         {ctrl_delete, {0x0C, C, 0x1F}}},
         {"with Alt", {{'\x1b', 100}, {'\x1b', 100}, {'[', 100}, {'M', 100}},
          {{0x53, E | C | A, 0}}},
     };
