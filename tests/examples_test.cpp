@@ -394,6 +394,25 @@ TEST(Examples, PlainTimeoutStopsPlovarkInTheBackground)
     pty_end(session);
 }
 
+// Where coreutils' timeout is named gtimeout (macOS with Homebrew's), press_any_key.sh finds it
+// by that name: nobody types, and the wait still ends after the time given.
+TEST(Examples, PressAnyKeyFindsGtimeoutWhereTimeoutIsNot)
+{
+    if (timeout.empty()) GTEST_SKIP() << "timeout (GNU coreutils) was not found";
+    char folder[] = "/tmp/plovark-gtimeout-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr) << "no folder for the PATH";
+    const std::string gtimeout = std::string(folder) + "/gtimeout";
+    const std::string plovark = std::string(folder) + "/plovark";
+    ASSERT_EQ(symlink(timeout.c_str(), gtimeout.c_str()), 0) << "gtimeout could not be made";
+    ASSERT_EQ(symlink((std::string(PLOVARK_DIR) + "/plovark").c_str(), plovark.c_str()), 0);
+    setenv("PATH", folder, 1);  // gtimeout and plovark alone
+    run_typing(example_command(sh, {"press_any_key.sh", "1"}), {}, 0,
+               {"or wait 1 s", "no key: going on"});
+    unlink(gtimeout.c_str());
+    unlink(plovark.c_str());
+    rmdir(folder);
+}
+
 // The manual's CAVEATS: keys typed in one burst with the key went in raw, so an Enter among them
 // reaches a following `read` as a CR, which does not end its line; the next Enter does.
 TEST(Examples, AnEnterTypedWithTheKeyReachesAFollowingReadAsACarriageReturn)
@@ -467,6 +486,25 @@ Finished run_without_terminal(const std::vector<std::string>& command, int timeo
     return finished;
 }
 
+// Runs the command without a terminal and checks that it ends within a second, with `status`,
+// having printed `printed`.
+void expect_ends_at_once(const std::vector<std::string>& command, int status,
+                         const std::string& printed)
+{
+    std::string shown;
+    for (const std::string& part : command) shown += part + " ";
+    SCOPED_TRACE(shown);
+    const auto start = std::chrono::steady_clock::now();
+    const Finished finished = run_without_terminal(command, 3000);
+    ASSERT_TRUE(finished.ended) << "still runs after 3 s:\n" << finished.output.substr(0, 500);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+        << "did not end at once";
+    EXPECT_TRUE(WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == status)
+        << "wait status " << finished.status << ", not exit " << status;
+    EXPECT_NE(finished.output.find(printed), std::string::npos)
+        << "printed:\n" << finished.output.substr(0, 500);
+}
+
 struct RunWithoutTerminal {
     const std::string* program;
     std::vector<std::string> arguments;  // examples/ is put before the file's name
@@ -493,19 +531,7 @@ TEST(Examples, WithoutATerminalNoneWaits)
     for (const RunWithoutTerminal& run : runs_without_terminal) {
         if (run.program->empty()) continue;  // RunOnATerminalWithKeysTyped says so
         const std::vector<std::string> command = example_command(*run.program, run.arguments);
-        std::string shown;
-        for (const std::string& part : command) shown += part + " ";
-        SCOPED_TRACE(shown);
-        const auto start = std::chrono::steady_clock::now();
-        const Finished finished = run_without_terminal(command, 3000);
-        ASSERT_TRUE(finished.ended) << command.back() << " still runs after 3 s: it waits";
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
-            << command.back() << " did not go on at once";
-        EXPECT_TRUE(WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == run.status)
-            << command.back() << ": wait status " << finished.status << ", not exit "
-            << run.status;
-        EXPECT_NE(finished.output.find(run.printed), std::string::npos)
-            << command.back() << " printed:\n" << finished.output;
+        expect_ends_at_once(command, run.status, run.printed);
     }
 }
 
@@ -530,32 +556,15 @@ TEST(Examples, WithoutPlovarkOnPathEachStopsAtOnceSayingSo)
     setenv("PATH", "/usr/bin:/bin", 1);
     ASSERT_NE(std::system("command -v plovark >/dev/null"), 0)
         << "a plovark is installed on /usr/bin:/bin, so none can be left off PATH";
-    std::vector<std::vector<std::string>> commands;
-    std::vector<RunWithoutTerminal> runs;
     for (const RunWithoutTerminal& run : runs_without_plovark) {
         if (run.program->empty()) continue;  // RunOnATerminalWithKeysTyped says so
-        commands.push_back(example_command(*run.program, run.arguments));
-        runs.push_back(run);
+        expect_ends_at_once(example_command(*run.program, run.arguments), run.status, run.printed);
     }
-    std::vector<std::string> recipes;
+    std::vector<std::string> recipes;  // the README's and the manual's, from their text
     for (std::string (*recipe)() : {readme_recipe, manual_yes_no}) {
         recipes.push_back(script_file(recipe()));
         ASSERT_FALSE(recipes.back().empty()) << "a recipe could not be written to a file";
-        commands.push_back({sh, "-eu", recipes.back()});
-        runs.push_back({&sh, {}, 127, "plovark not found on PATH"});
-    }
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        const std::vector<std::string>& command = commands[i];
-        SCOPED_TRACE(command.back());
-        const auto start = std::chrono::steady_clock::now();
-        const Finished finished = run_without_terminal(command, 3000);
-        ASSERT_TRUE(finished.ended) << "still runs after 3 s:\n" << finished.output.substr(0, 500);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
-            << "did not stop at once";
-        EXPECT_TRUE(WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == runs[i].status)
-            << "wait status " << finished.status << ", not exit " << runs[i].status;
-        EXPECT_NE(finished.output.find(runs[i].printed), std::string::npos)
-            << "printed:\n" << finished.output.substr(0, 500);
+        expect_ends_at_once({sh, "-eu", recipes.back()}, 127, "plovark not found on PATH");
     }
     for (const std::string& path : recipes) unlink(path.c_str());
 }
