@@ -48,7 +48,7 @@ const seconds = process.argv[3] === undefined ? undefined : Number(process.argv[
 for (;;) {
   process.stdout.write(`${question} [y/n] `);
   const code = await keyCode(seconds);
-  if (ending !== null) { console.log(); process.exit(128 + constants.signals[ending]); }
+  if (ending !== null) process.exit(128 + constants.signals[ending]);  // nothing printed
   if (code === 121 || code === 89) { console.log("yes"); process.exit(0); }
   if (code === 110 || code === 78) { console.log("no"); process.exit(1); }
   if (code === 3) { console.log("Ctrl+C"); process.exit(130); }

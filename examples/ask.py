@@ -80,6 +80,5 @@ for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
     signal.signal(ending, end_by)
 try:
     sys.exit(main())
-except Ended as ended:
-    print()
+except Ended as ended:  # nothing printed: after a hang-up the terminal is gone
     sys.exit(128 + ended.args[0])
