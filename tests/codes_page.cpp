@@ -262,6 +262,14 @@ int main()
         if (code >= 128 && !character.count(code) && code_of(utf8(c)) == code) character[code] = c;
     }
 
+    // A gap in a series ends its range: keypad 5 with Num Lock off is no key of the table.
+    std::vector<const Key*> num_lock_off;
+    for (const Key& key : keys)
+        if (key.series == 4) num_lock_off.push_back(&key);
+    if (names_in_order(num_lock_off) != "0 to 4, 6 to 9") {
+        std::fputs("codes_page: keypad 0 to 9 with Num Lock off, which has no 5, is written as a range\n", stderr);
+        return 1;
+    }
     if (code_of(utf8(0x20AC)) != '?') {
         std::fputs("codes_page: the euro sign, which code page 437 lacks, does not give 63\n", stderr);
         return 1;
