@@ -143,14 +143,27 @@ std::string mix_name(unsigned mix)
     return name;
 }
 
-// Names in order: three or more of one series in a row as a range ("a to z").
-std::string names_in_order(const std::vector<const Key*>& keys, const std::vector<Key>& all)
+// Whether `next` is the name that follows `name`: b after a, 6 after 5, F10 after F9.
+bool follows(const std::string& name, const std::string& next)
+{
+    const auto number_at = [](const std::string& text) { return text.find_first_of("0123456789"); };
+    const std::size_t at = number_at(name);
+    if (name.size() == 1 && next.size() == 1) return next[0] == name[0] + 1;
+    if (at == std::string::npos || at == 0 || number_at(next) != at ||
+        name.compare(0, at, next, 0, at) != 0)
+        return false;
+    return std::stoi(next.substr(at)) == std::stoi(name.substr(at)) + 1;
+}
+
+// Names in order: three or more of one series whose names follow each other as a range ("a to
+// z"); a gap in the names ends a range ("0 to 4, 6 to 9").
+std::string names_in_order(const std::vector<const Key*>& keys)
 {
     std::string text;
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t end = i + 1;
         while (keys[i]->series >= 0 && end < keys.size() && keys[end]->series == keys[i]->series &&
-               keys[end] - &all[0] == keys[end - 1] - &all[0] + 1)
+               follows(keys[end - 1]->name, keys[end]->name))
             ++end;
         if (!text.empty()) text += ", ";
         text += end - i >= 3 ? keys[i]->name + " to " + keys[end - 1]->name : keys[i]->name;
@@ -161,7 +174,7 @@ std::string names_in_order(const std::vector<const Key*>& keys, const std::vecto
 }
 
 // The keys' names, those of one family in a row within the family's name ("keypad 0 to 9, .").
-std::string key_list(const std::vector<const Key*>& keys, const std::vector<Key>& all)
+std::string key_list(const std::vector<const Key*>& keys)
 {
     std::string text;
     for (std::size_t first = 0; first < keys.size();) {
@@ -169,7 +182,7 @@ std::string key_list(const std::vector<const Key*>& keys, const std::vector<Key>
         while (last < keys.size() && keys[last]->family == keys[first]->family) ++last;
         const std::vector<const Key*> run(keys.begin() + static_cast<std::ptrdiff_t>(first),
                                           keys.begin() + static_cast<std::ptrdiff_t>(last));
-        std::string names = names_in_order(run, all);
+        std::string names = names_in_order(run);
         if (!keys[first]->family.empty()) {
             std::string family = keys[first]->family;
             names = family.replace(family.find('0'), 1, names);
@@ -181,9 +194,9 @@ std::string key_list(const std::vector<const Key*>& keys, const std::vector<Key>
 }
 
 // Each group of keys pressed with the same mixes: "Ctrl+a, Ctrl+Shift+a" for one key and two
-// mixes at most, else "a to z with Ctrl+Alt or Ctrl+Alt+Shift".
-std::string chords_text(const std::vector<std::pair<std::vector<const Key*>, unsigned>>& groups,
-                        const std::vector<Key>& all)
+// mixes at most, else the mixes first, so that no key reads as pressed alone: "with Ctrl+Alt or
+// Ctrl+Alt+Shift: a to z".
+std::string chords_text(const std::vector<std::pair<std::vector<const Key*>, unsigned>>& groups)
 {
     std::string text;
     for (const auto& [keys, mixes] : groups) {
@@ -196,16 +209,16 @@ std::string chords_text(const std::vector<std::pair<std::vector<const Key*>, uns
                 part += (part.empty() ? "" : ", ") + (mix ? mix_name(mix) + "+" : "") +
                         full_name(*keys[0]);
         } else if (list.size() == all_mixes) {
-            part = key_list(keys, all) + " with any of Shift, Ctrl, Alt or none";
+            part = "alone or with any mix of Shift, Ctrl and Alt: " + key_list(keys);
         } else {
-            part = key_list(keys, all);
             std::string mix_words;
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (list[i] == 0) continue;
                 mix_words += (mix_words.empty() ? "" : i + 1 == list.size() ? " or " : ", ") +
                              mix_name(list[i]);
             }
-            part += list[0] == 0 ? " alone or with " + mix_words : " with " + mix_words;
+            part = mix_words.empty() ? key_list(keys)
+                   : (list[0] == 0 ? "alone or with " : "with ") + mix_words + ": " + key_list(keys);
         }
         text += (text.empty() ? "" : "; ") + part;
     }
@@ -249,6 +262,14 @@ int main()
         if (code >= 128 && !character.count(code) && code_of(utf8(c)) == code) character[code] = c;
     }
 
+    // A gap in a series ends its range: keypad 5 with Num Lock off is no key of the table.
+    std::vector<const Key*> num_lock_off;
+    for (const Key& key : keys)
+        if (key.series == 4) num_lock_off.push_back(&key);
+    if (names_in_order(num_lock_off) != "0 to 4, 6 to 9") {
+        std::fputs("codes_page: keypad 0 to 9 with Num Lock off, which has no 5, is written as a range\n", stderr);
+        return 1;
+    }
     if (code_of(utf8(0x20AC)) != '?') {
         std::fputs("codes_page: the euro sign, which code page 437 lacks, does not give 63\n", stderr);
         return 1;
@@ -261,11 +282,11 @@ int main()
     std::puts("mix of Shift, Ctrl and Alt, as the kitty keyboard protocol reports it (the report that");
     std::puts("names every key); other terminals send the same bytes for a few of those chords, which");
     std::puts("then give another key's code: the README's [code table](../README.md#key-codes) names");
-    std::puts("them, and [terminals.md](terminals.md) says why. From 128 up a code is the code page");
-    std::puts("437 character, which no key of a US layout types: another layout, a compose key or a");
-    std::puts("paste types it. A character code page 437 lacks gives 63 (`?`); 255 is also \"no");
-    std::puts("terminal\". Keys that give no code (Shift alone, keypad 5 with Num Lock off) are not");
-    std::puts("listed: the wait goes on.");
+    std::puts("them, and [terminals.md](terminals.md) says why. From 128 up each code is also a code");
+    std::puts("page 437 character, which no typing key of a US layout types: another layout, a compose");
+    std::puts("key or a paste types it (224 also comes from the cursor keys). A character code page");
+    std::puts("437 lacks gives 63 (`?`); 255 is also \"no terminal\". Keys that give no code (Shift");
+    std::puts("alone, keypad 5 with Num Lock off) are not listed: the wait goes on.");
     std::puts("");
     std::puts("| code | character | keys on a US layout |");
     std::puts("|---|---|---|");
@@ -279,7 +300,7 @@ int main()
                 if (mixes == found->second) members.push_back(&key), placed = true;
             if (!placed) groups.push_back({{&key}, found->second});
         }
-        std::string keys_text = chords_text(groups, keys);
+        std::string keys_text = chords_text(groups);
         if (character.count(code))
             keys_text += (keys_text.empty() ? "" : "; ") + std::string("the character typed");
         if (code == '?') keys_text += "; any character code page 437 lacks, such as `\u20ac`";

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -313,35 +315,64 @@ TEST(Examples, RecipesOfTheReadmeAndTheManualRunUnderSetEu)
     }
 }
 
-// A signal that ends plovark is told apart from a key: Python's returncode is minus its number,
-// Node's result has its name; both exit as a shell would, with 128 + the number.
-TEST(Examples, ASignalThatEndsPlovarkIsDecoded)
+namespace {
+
+struct SignalRun {
+    const std::string* program;
+    const char* file;
+    bool to_plovark;  // the signal goes to plovark, else to the example that runs it
+    int signal;
+    const char* printed;  // "" for nothing to check
+};
+
+const SignalRun signal_runs[] = {
+    {&sh, "yes_no.sh", true, SIGHUP, "plovark ended by a signal"},
+    {&sh, "yes_no.sh", true, SIGTERM, "plovark ended by a signal"},
+    {&python, "ask.py", true, SIGHUP, "plovark ended by signal 1"},
+    {&node, "ask.mjs", true, SIGHUP, "plovark ended by SIGHUP"},
+    {&python, "ask.py", false, SIGTERM, ""},
+    {&python, "ask.py", false, SIGINT, ""},
+    {&python, "ask.py", false, SIGHUP, ""},
+    {&node, "ask.mjs", false, SIGTERM, ""},
+    {&node, "ask.mjs", false, SIGINT, ""},
+    {&node, "ask.mjs", false, SIGHUP, ""},
+};
+
+}  // namespace
+
+// A signal that ends plovark is told apart from a key where the caller can (Python's returncode
+// is minus its number, Node's result has its name), and ends the example with 128 + its number,
+// as a shell's status says it. A signal sent to the Python or Node example itself ends plovark
+// first, so that the terminal is set back, and the example exits with 128 + its number too.
+TEST(Examples, ASignalEndsTheExampleWith128PlusItsNumber)
 {
     put_plovark_on_path();
-    for (const std::string* program : {&python, &node}) {
-        const std::string file = program == &python ? "ask.py" : "ask.mjs";
-        SCOPED_TRACE(file);
-        if (!programs_found(*program, file)) continue;
-        const std::vector<std::string> command = example_command(*program, {file});
+    for (const SignalRun& run : signal_runs) {
+        SCOPED_TRACE(std::string(run.file) + (run.to_plovark ? ": plovark" : ": the example") +
+                     " sent " + strsignal(run.signal));
+        if (!programs_found(*run.program, run.file)) continue;
+        const std::vector<std::string> command = example_command(*run.program, {run.file});
         PtyOptions options;
         options.arguments.assign(command.begin() + 1, command.end());
         PtySession session;
-        ASSERT_TRUE(pty_start(session, *program, options));
+        ASSERT_TRUE(pty_start(session, *run.program, options));
         EXPECT_TRUE(wait_for_nth_wait(session, 1)) << "plovark never waited:\n"
                                                    << text_of(session.screen);
         pid_t plovark = -1;  // the one other process of the job: the example's child
         for (pid_t member : process_group_members(session.program))
             if (member != session.program) plovark = member;
         ASSERT_GT(plovark, 0) << "no plovark found in the job's process group";
-        kill(plovark, SIGHUP);
+        kill(run.to_plovark ? plovark : session.program, run.signal);
         EXPECT_TRUE(pty_wait_exit(session, 5000)) << "the example did not end within 5 s";
         pty_read_screen(session, 100);
         const int status = pty_wait_status(session);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP)
-            << "wait status " << status << ", not exit 129";
-        expect_in_order(text_of(session.screen),
-                        {program == &python ? "plovark ended by signal 1" : "plovark ended by SIGHUP"});
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + run.signal)
+            << "wait status " << status << ", not exit " << 128 + run.signal;
+        EXPECT_TRUE(kill(plovark, 0) != 0 && errno == ESRCH)
+            << "plovark still runs after the example ended";
+        if (*run.printed) expect_in_order(text_of(session.screen), {run.printed});
         expect_terminal_as_found(session);
+        kill(plovark, SIGTERM);  // should it still run
         pty_end(session);
     }
 }
@@ -361,6 +392,25 @@ TEST(Examples, PlainTimeoutStopsPlovarkInTheBackground)
     pty_read_screen(session, 100);
     expect_in_order(text_of(session.screen), {"status 124"});
     pty_end(session);
+}
+
+// Where coreutils' timeout is named gtimeout (macOS with Homebrew's), press_any_key.sh finds it
+// by that name: nobody types, and the wait still ends after the time given.
+TEST(Examples, PressAnyKeyFindsGtimeoutWhereTimeoutIsNot)
+{
+    if (timeout.empty()) GTEST_SKIP() << "timeout (GNU coreutils) was not found";
+    char folder[] = "/tmp/plovark-gtimeout-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr) << "no folder for the PATH";
+    const std::string gtimeout = std::string(folder) + "/gtimeout";
+    const std::string plovark = std::string(folder) + "/plovark";
+    ASSERT_EQ(symlink(timeout.c_str(), gtimeout.c_str()), 0) << "gtimeout could not be made";
+    ASSERT_EQ(symlink((std::string(PLOVARK_DIR) + "/plovark").c_str(), plovark.c_str()), 0);
+    setenv("PATH", folder, 1);  // gtimeout and plovark alone
+    run_typing(example_command(sh, {"press_any_key.sh", "1"}), {}, 0,
+               {"or wait 1 s", "no key: going on"});
+    unlink(gtimeout.c_str());
+    unlink(plovark.c_str());
+    rmdir(folder);
 }
 
 // The manual's CAVEATS: keys typed in one burst with the key went in raw, so an Enter among them
@@ -436,6 +486,25 @@ Finished run_without_terminal(const std::vector<std::string>& command, int timeo
     return finished;
 }
 
+// Runs the command without a terminal and checks that it ends within a second, with `status`,
+// having printed `printed`.
+void expect_ends_at_once(const std::vector<std::string>& command, int status,
+                         const std::string& printed)
+{
+    std::string shown;
+    for (const std::string& part : command) shown += part + " ";
+    SCOPED_TRACE(shown);
+    const auto start = std::chrono::steady_clock::now();
+    const Finished finished = run_without_terminal(command, 3000);
+    ASSERT_TRUE(finished.ended) << "still runs after 3 s:\n" << finished.output.substr(0, 500);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+        << "did not end at once";
+    EXPECT_TRUE(WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == status)
+        << "wait status " << finished.status << ", not exit " << status;
+    EXPECT_NE(finished.output.find(printed), std::string::npos)
+        << "printed:\n" << finished.output.substr(0, 500);
+}
+
 struct RunWithoutTerminal {
     const std::string* program;
     std::vector<std::string> arguments;  // examples/ is put before the file's name
@@ -462,18 +531,40 @@ TEST(Examples, WithoutATerminalNoneWaits)
     for (const RunWithoutTerminal& run : runs_without_terminal) {
         if (run.program->empty()) continue;  // RunOnATerminalWithKeysTyped says so
         const std::vector<std::string> command = example_command(*run.program, run.arguments);
-        std::string shown;
-        for (const std::string& part : command) shown += part + " ";
-        SCOPED_TRACE(shown);
-        const auto start = std::chrono::steady_clock::now();
-        const Finished finished = run_without_terminal(command, 3000);
-        ASSERT_TRUE(finished.ended) << command.back() << " still runs after 3 s: it waits";
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
-            << command.back() << " did not go on at once";
-        EXPECT_TRUE(WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == run.status)
-            << command.back() << ": wait status " << finished.status << ", not exit "
-            << run.status;
-        EXPECT_NE(finished.output.find(run.printed), std::string::npos)
-            << command.back() << " printed:\n" << finished.output;
+        expect_ends_at_once(command, run.status, run.printed);
     }
+}
+
+namespace {
+
+const RunWithoutTerminal runs_without_plovark[] = {
+    {&sh, {"yes_no.sh"}, 127, "plovark not found on PATH"},
+    {&sh, {"press_any_key.sh"}, 127, "plovark not found on PATH"},
+    {&bash, {"menu.bash"}, 127, "plovark not found on PATH"},
+    {&make, {"-s", "pause", "-f", "Makefile"}, 2, "plovark not found on PATH"},
+    {&make, {"-s", "confirm", "-f", "Makefile"}, 2, "plovark not found on PATH"},
+    {&python, {"ask.py"}, 127, "plovark not found on PATH"},
+    {&node, {"ask.mjs"}, 127, "plovark not found on PATH"},
+};
+
+}  // namespace
+
+// Where plovark is not on PATH, each example and recipe stops at once saying so, with 127 (make
+// with its own 2): none takes the shell's 127 for a key and asks again at full speed.
+TEST(Examples, WithoutPlovarkOnPathEachStopsAtOnceSayingSo)
+{
+    setenv("PATH", "/usr/bin:/bin", 1);
+    ASSERT_NE(std::system("command -v plovark >/dev/null"), 0)
+        << "a plovark is installed on /usr/bin:/bin, so none can be left off PATH";
+    for (const RunWithoutTerminal& run : runs_without_plovark) {
+        if (run.program->empty()) continue;  // RunOnATerminalWithKeysTyped says so
+        expect_ends_at_once(example_command(*run.program, run.arguments), run.status, run.printed);
+    }
+    std::vector<std::string> recipes;  // the README's and the manual's, from their text
+    for (std::string (*recipe)() : {readme_recipe, manual_yes_no}) {
+        recipes.push_back(script_file(recipe()));
+        ASSERT_FALSE(recipes.back().empty()) << "a recipe could not be written to a file";
+        expect_ends_at_once({sh, "-eu", recipes.back()}, 127, "plovark not found on PATH");
+    }
+    for (const std::string& path : recipes) unlink(path.c_str());
 }
