@@ -1,7 +1,7 @@
 # The Debian packages the scripts need, by what needs them, and the one place that installs them.
 # Sourced by scripts/run-tests and scripts/real-terminals; apt-get needs root (or sudo).
 
-packages_build=(cmake g++ libgtest-dev)
+packages_build=(cmake g++ libgtest-dev bubblewrap)  # bwrap: the suite runs plovark in a pid namespace
 packages_windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-unicorn python3-pefile)
 packages_manual=(groff-base man-db)
 packages_release=(dpkg-dev lintian zip unzip)  # cpack -G DEB (dpkg-shlibdeps), lintian, the zip
