@@ -21,6 +21,7 @@
 #include "proc_status.h"
 #include "program_runs.h"
 #include "pty_session.h"
+#include "syscall_filter.h"
 #include "terminal_checks.h"
 
 namespace {
@@ -1082,6 +1083,39 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
     std::printf("two descriptors left: stayed stopped after a SIGCONT in %d of %d runs\n",
                 stayed_stopped, limit);
     EXPECT_EQ(stayed_stopped, 0);
+}
+
+
+// A sandbox's filter that refuses signalfd itself, no descriptor limit, leaves no stop notice
+// either: no console (255), the terminal untouched, rather than the racy stop.
+TEST(TerminalSession, SignalfdRefusedByASandboxNeverFallsBackIntoALostSigcont)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "the stop notice is Linux's";
+#endif
+    const struct {
+        const char* name;
+        int error;
+        bool (*filter)();
+    } cases[] = {
+        {"ENOSYS", ENOSYS, [] { return make_signalfd_fail(ENOSYS); }},
+        {"EPERM", EPERM, [] { return make_signalfd_fail(EPERM); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("signalfd fails with ") + c.name);
+        if (!signalfd_filter_works(c.error))
+            GTEST_SKIP() << "no seccomp filter could make signalfd fail here";
+        PtyOptions options;
+        options.before_exec = c.filter;
+        options.shell = true;
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, binary, options));
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "");
+        EXPECT_EQ(status_text(status), exited_with(255));
+        EXPECT_TRUE(nothing_left_behind(session));
+        pty_end(session);
+    }
 }
 
 }  // namespace
