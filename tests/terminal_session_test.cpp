@@ -979,15 +979,28 @@ TEST(TerminalSession, ContinuingMakesTheChangeAgainWhateverTheStartLeft)
     }
 }
 
-// A stop the parent blocked stays blocked during the wait, as it would without us: sent
-// mid-wait it stops nothing, and the key is read.
-TEST(TerminalSession, StopBlockedAtStartStaysBlockedDuringTheWait)
+// A stop the parent blocked or ignored (trap '' TSTP) stays so during the wait, as it would
+// without us: sent mid-wait it stops nothing, and the key is read.
+TEST(TerminalSession, StopBlockedOrIgnoredAtStartStopsNothingDuringTheWait)
 {
-    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-        SCOPED_TRACE(stopped_by(stop));
+    const struct {
+        const char* name;
+        int stop;
+        bool ignored;  // else blocked
+    } cases[] = {
+        {"SIGTSTP blocked", SIGTSTP, false},
+        {"SIGTTIN blocked", SIGTTIN, false},
+        {"SIGTTOU blocked", SIGTTOU, false},
+        {"SIGTSTP ignored", SIGTSTP, true},
+        {"SIGTTIN ignored", SIGTTIN, true},
+        {"SIGTTOU ignored", SIGTTOU, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int stop = c.stop;
         PtyOptions options;
         options.shell = true;
-        options.blocked_signals = {stop};
+        (c.ignored ? options.ignored_signals : options.blocked_signals) = {stop};
         PtySession session;
         if (!start_waiting(session, options)) continue;
         kill(session.program, stop);
