@@ -1077,8 +1077,20 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
     // PLOVARK_LOW_LIMIT_RUNS=1500 repeats it as measured by hand.
     const char* const asked = std::getenv("PLOVARK_LOW_LIMIT_RUNS");
     const int limit = asked != nullptr ? std::atoi(asked) : runs;
+    // A run takes a few milliseconds; one whose continuing breaks waits seconds for it, and the
+    // runs together give up long before ctest's limit.
+    const auto allowed = std::chrono::milliseconds(200) * limit;
+    const auto start = std::chrono::steady_clock::now();
     int stayed_stopped = 0;
+    int made = 0;
     for (int run = 1; run <= limit; ++run) {
+        if (std::chrono::steady_clock::now() - start > allowed) {
+            ADD_FAILURE() << "gave up after "
+                          << std::chrono::duration_cast<std::chrono::seconds>(allowed).count()
+                          << " s, at run " << run << " of " << limit
+                          << ": the runs are slow to come back from their stops";
+            break;
+        }
         SCOPED_TRACE("two descriptors left, run " + std::to_string(run));
         PtySession session;
         if (!start_waiting(session, with_descriptor_limit(5), script_shell)) break;
@@ -1092,9 +1104,10 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
         }
         EXPECT_TRUE(key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000));
         pty_end(session);
+        ++made;
     }
     std::printf("two descriptors left: stayed stopped after a SIGCONT in %d of %d runs\n",
-                stayed_stopped, limit);
+                stayed_stopped, made);
     EXPECT_EQ(stayed_stopped, 0);
 }
 
