@@ -167,12 +167,24 @@ bool stop_by(int signal_number, bool whole_group)
     return is_pending(SIGCONT);  // the SIGCONT that continued us waits, blocked
 }
 
+// A signal to a process group reaches its members one at a time, the newest first: a bg's
+// SIGCONT continues this process before the script's shell that started it, and a stop sent to
+// the group at once could reach the shell first, to be discarded there by that SIGCONT, leaving
+// the shell running. Moving into our own group again changes nothing, but Linux makes it wait
+// until no signal to a group is on its way (a writer of the lock such a delivery reads under).
+// Where our group has no number (a pid namespace), 0 would ask for a new group: not done.
+void settle_group_signals()
+{
+    if (session.group > 0) setpgid(0, session.group);
+}
+
 // As the kernel stops a job that uses the terminal from the background: the whole group (a
 // script's shell with it, so that its job control shell sees the job stop), by the first of
 // `signals` that can stop it, again while continued in the background.
 bool stop_until_in_front(sigset_t& previous, std::span<const int> signals)
 {
     while (!in_foreground()) {
+        settle_group_signals();
         bool stopped = false;
         for (int signal_number : signals)
             if ((stopped = stop_by(signal_number, true))) break;

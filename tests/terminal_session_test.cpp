@@ -538,6 +538,53 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
     }
 }
 
+// bg continues a job member by member, the newest first: plovark before the script's shell,
+// whose helpers started before plovark (a spinner, say) come between and make that delivery
+// long. The stop plovark sends its group on finding itself still in the background must reach
+// the shell after that SIGCONT, not before (where the SIGCONT discards it): else the shell runs
+// on with plovark stopped, and the job control shell shows a running job. bg after bg.
+TEST(TerminalSession, BgOfAScriptWithHelpersStopsItsShellAgainEachTime)
+{
+    constexpr int helpers = 100;
+    constexpr int rounds = 500;
+    PtyOptions options;
+    options.background = true;
+    options.shell = true;
+    options.arguments = {"-c",
+                         "i=0; while [ $i -lt " + std::to_string(helpers) +
+                             " ]; do sleep 30 & i=$((i+1)); done; \"$0\"; s=$?; "
+                             "kill $(jobs -p); exit $s",
+                         binary};
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, script_shell, options));
+    int status = -1;
+    EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
+    ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status_text(status);
+    int shell_ran_on = 0;
+    for (int round = 0; round < rounds; ++round) {
+        pty_job(session, JobCommand::bg);
+        const std::string touched = touched_until_stop_or_end(session, status, 1000);
+        EXPECT_EQ(touched, "") << "after bg number " << round + 1;
+        if (status == -1) {
+            // Stopped again only by the next SIGCONT's end: count it and go on.
+            ++shell_ran_on;
+            kill(-session.program, SIGTTOU);
+            status = pty_wait_change(session, session.program);
+        }
+        if (status == -1 || !WIFSTOPPED(status)) {
+            ADD_FAILURE() << "after bg number " << round + 1 << ": " << status_text(status);
+            break;
+        }
+    }
+    std::printf("%d helpers: the shell ran on after %d of %d bg's\n", helpers, shell_ran_on,
+                rounds);
+    EXPECT_EQ(shell_ran_on, 0);
+    pty_job(session, JobCommand::fg);
+    EXPECT_TRUE(pty_wait_waiting(session, 1, 5000)) << left_behind(session);
+    EXPECT_TRUE(key_ends_it_leaving_nothing(session));
+    pty_end(session);
+}
+
 // Two copies in one foreground job, as a script might start them: the second starts while the
 // first has the terminal raw. Whichever ends first (by SIGTERM), the other then reads a key,
 // and after both the terminal is as it was before the first.
