@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -91,25 +90,19 @@ PtyOptions wrapped(const Wrapper& wrapper, PtyOptions options = {})
     return options;
 }
 
-std::string resolved(const std::string& path)
-{
-    char full[PATH_MAX];
-    return realpath(path.c_str(), full) != nullptr ? std::string(full) : path;
-}
-
-// plovark among the job's processes (the wrapper leads the group), waiting up to 5 s for it to
-// have started: its pid outside the namespace, or -1.
+// plovark among the job's processes: the wrapper leads the group, and plovark is the member
+// that is no other member's parent (the wrapper's own processes and a script's shell are), its
+// pid outside the namespace; -1 when there is none within 5 s. By kinship, not by program: under
+// qemu-user every process of the job runs the emulator.
 pid_t plovark_in_job(pid_t group)
 {
-    const std::string program = resolved(binary);
     const auto start = std::chrono::steady_clock::now();
     do {
-        for (pid_t pid : process_group_members(group)) {
-            char exe[PATH_MAX];
-            const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-            const ssize_t size = readlink(link.c_str(), exe, sizeof exe - 1);
-            if (size > 0 && std::string(exe, static_cast<std::size_t>(size)) == program)
-                return pid;
+        const std::vector<pid_t> members = process_group_members(group);
+        for (pid_t pid : members) {
+            bool parent = false;
+            for (pid_t other : members) parent = parent || process_parent(other) == pid;
+            if (pid != group && !parent) return pid;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5));
@@ -223,11 +216,14 @@ TEST(PidNamespace, LaterProcessInTheBackgroundStopsWithoutTouchingTheTerminal)
                 kill(-session.program, SIGTSTP);
                 EXPECT_EQ(status_text(pty_wait_change(session, session.program)),
                           stopped_by(SIGTSTP));
+            }
+            // The wrapper may stop first: what is undone is seen once plovark shows stopped.
+            const pid_t program = plovark_in_job(session.program);
+            EXPECT_TRUE(program > 0 && shows_stopped(program)) << "plovark did not stop";
+            if (!background_start) {
                 EXPECT_TRUE(nothing_left_behind(session)) << "while stopped";
                 session.screen.clear();
             }
-            const pid_t program = plovark_in_job(session.program);
-            EXPECT_TRUE(program > 0 && shows_stopped(program)) << "plovark did not stop";
             pty_job(session, JobCommand::bg);
             EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "after bg";
             EXPECT_TRUE(is_background_stop(status)) << status_text(status);
