@@ -92,18 +92,19 @@ PtyOptions wrapped(const Wrapper& wrapper, PtyOptions options = {})
 
 // plovark among the job's processes: the wrapper leads the group, and plovark is the member
 // that is no other member's parent (the wrapper's own processes and a script's shell are), its
-// pid outside the namespace; -1 when there is none within 5 s. By kinship, not by program: under
-// qemu-user every process of the job runs the emulator.
-pid_t plovark_in_job(pid_t group)
+// pid outside the namespace; -1 once the job has ended or after 5 s. By kinship, not by
+// program: under qemu-user every process of the job runs the emulator.
+pid_t plovark_in_job(PtySession& session)
 {
     const auto start = std::chrono::steady_clock::now();
     do {
-        const std::vector<pid_t> members = process_group_members(group);
+        const std::vector<pid_t> members = process_group_members(session.program);
         for (pid_t pid : members) {
             bool parent = false;
             for (pid_t other : members) parent = parent || process_parent(other) == pid;
-            if (pid != group && !parent) return pid;
+            if (pid != session.program && !parent && process_state(pid) != 'Z') return pid;
         }
+        if (pty_ended(session, session.program)) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5));
     return -1;
@@ -152,7 +153,7 @@ TEST(PidNamespace, FirstProcessEndsBySignalsWhoseDefaultActionIsDiscarded)
             PtySession session;
             ASSERT_TRUE(pty_start(session, path, options));
             EXPECT_TRUE(pty_wait_waiting(session, 1, 5000)) << left_behind(session);
-            const pid_t program = plovark_in_job(session.program);
+            const pid_t program = plovark_in_job(session);
             ASSERT_GT(program, 0) << "no plovark in the job";
             if (out.signals.empty()) pty_type(session, "k");
             for (int signal_number : out.signals) kill(program, signal_number);
@@ -218,7 +219,7 @@ TEST(PidNamespace, LaterProcessInTheBackgroundStopsWithoutTouchingTheTerminal)
                           stopped_by(SIGTSTP));
             }
             // The wrapper may stop first: what is undone is seen once plovark shows stopped.
-            const pid_t program = plovark_in_job(session.program);
+            const pid_t program = plovark_in_job(session);
             EXPECT_TRUE(program > 0 && shows_stopped(program)) << "plovark did not stop";
             if (!background_start) {
                 EXPECT_TRUE(nothing_left_behind(session)) << "while stopped";
@@ -264,7 +265,7 @@ TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
                 EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
             } else {
                 EXPECT_TRUE(pty_wait_waiting(session, 1, 5000)) << left_behind(session);
-                const pid_t program = plovark_in_job(session.program);
+                const pid_t program = plovark_in_job(session);
                 ASSERT_GT(program, 0) << "no plovark in the job";
                 kill(-session.program, SIGTSTP);
                 EXPECT_TRUE(pty_wait_until(session, "plovark to end", [&] {

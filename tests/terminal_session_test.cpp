@@ -1152,6 +1152,7 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
         EXPECT_TRUE(key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000));
         pty_end(session);
         ++made;
+        if (HasFailure()) break;  // said above; the runs after it would say it again
     }
     std::printf("two descriptors left: stayed stopped after a SIGCONT in %d of %d runs\n",
                 stayed_stopped, made);
