@@ -36,6 +36,9 @@ struct TerminalSession {
     termios taken{};             // `asked` as the terminal took it, read back
     bool key_reports = false;
     bool reports_pushed = false;  // the terminal holds our request for key reports
+    // A change from the background found the process unable to stop (a pid namespace's first
+    // process, whose stops the kernel discards): its reads there would be stopped without end.
+    bool cannot_stop = false;
     // Read and written only with the session's signals blocked, by the program or a handler.
     volatile std::sig_atomic_t state = untouched;
     volatile std::sig_atomic_t times_made_again = 0;  // after stops, so a wait can start over
@@ -61,12 +64,44 @@ bool write_request(const TerminalRequest& request)
     return write_all(session.fd, request.bytes.data(), request.size);
 }
 
+void note_change_refused(int) {}
+
+// Asks the kernel itself: the settings in force put back, with SIGTTOU caught for this call
+// alone, as the kernel judges any job's change. From the background it sends SIGTTOU to the
+// group and interrupts the call (EINTR), or refuses it to a group that cannot stop (EIO).
+// Caught rather than left to act: a pid namespace's first process, whose stops the kernel
+// discards, would otherwise be sent it and asked again without end.
+bool kernel_lets_change()
+{
+    // One already pending would be taken here and lost; it stops the process on its way.
+    if (is_pending(SIGTTOU)) return false;
+    termios now;
+    if (!read_terminal_settings(session.fd, now)) return true;
+    struct sigaction probe = {};
+    probe.sa_handler = note_change_refused;  // and no SA_RESTART: the call must come back
+    sigemptyset(&probe.sa_mask);
+    struct sigaction previous;
+    sigaction(SIGTTOU, &probe, &previous);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    const bool let = tcsetattr(session.fd, TCSANOW, &now) == 0 || (errno != EINTR && errno != EIO);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(SIGTTOU, &previous, nullptr);
+    return let;
+}
+
 // The terminal's word on it: the handling or blocking of SIGTTOU says nothing. A terminal that
-// cannot say (hung up) counts as the foreground: what is done to it then harms no one.
+// cannot say (hung up) counts as the foreground: what is done to it then harms no one. Inside a
+// pid namespace a group outside it has no number there (0): with both ours and the terminal's
+// outside, the numbers cannot tell them apart, and the kernel decides.
 bool in_foreground()
 {
     const pid_t foreground = tcgetpgrp(session.fd);
-    return foreground < 0 || foreground == session.group;
+    if (foreground < 0) return true;
+    if (foreground != 0 || session.group != 0) return foreground == session.group;
+    return kernel_lets_change();
 }
 
 bool terminal_holds_our_change()
@@ -131,12 +166,24 @@ bool stop_by(int signal_number, bool whole_group)
     return is_pending(SIGCONT);  // the SIGCONT that continued us waits, blocked
 }
 
+// A signal to a process group reaches its members one at a time, the newest first: a bg's
+// SIGCONT continues this process before the script's shell that started it, and a stop sent to
+// the group at once could reach the shell first, to be discarded there by that SIGCONT, leaving
+// the shell running. Moving into our own group again changes nothing, but Linux makes it wait
+// until no signal to a group is on its way (a writer of the lock such a delivery reads under).
+// Where our group has no number (a pid namespace), 0 would ask for a new group: not done.
+void settle_group_signals()
+{
+    if (session.group > 0) setpgid(0, session.group);
+}
+
 // As the kernel stops a job that uses the terminal from the background: the whole group (a
 // script's shell with it, so that its job control shell sees the job stop), by the first of
 // `signals` that can stop it, again while continued in the background.
 bool stop_until_in_front(sigset_t& previous, std::span<const int> signals)
 {
     while (!in_foreground()) {
+        settle_group_signals();
         bool stopped = false;
         for (int signal_number : signals)
             if ((stopped = stop_by(signal_number, true))) break;
@@ -216,6 +263,9 @@ void on_ending_signal(int signal_number)
     send_unless_pending(signal_number, false);
     const int only[] = {signal_number};
     let_pending_act_by_default(only);  // ends the process
+    // Still here: the first process of a pid namespace, for which the kernel discards a
+    // default action. It ends as a shell reports an end by that signal.
+    _exit(128 + signal_number);
 }
 
 void on_stop_signal(int signal_number)
@@ -324,6 +374,7 @@ bool terminal_change(const termios& before, const TerminalChange& change, bool k
     termios from = session.state == untouched ? before : session.to_restore;
     if (!in_foreground()) {
         if (!stop_and_continue(StopWay::change_from_background, 0, previous)) {
+            session.cannot_stop = true;
             set_signal_mask(mask_for_state(previous));
             return false;
         }
@@ -364,11 +415,13 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
     std::uint64_t start_us = timeout_ms < 0 ? 0 : monotonic_us();
     std::sig_atomic_t times_made_again = session.times_made_again;
     for (;;) {
+        if (session.cannot_stop && session.state == untouched) return TerminalRead::ended;
         const ssize_t count = read(session.fd, &byte, 1);
         if (count == 1) return TerminalRead::byte;
+        const int error = errno;
         // EIO from the background (SIGTTIN blocked, as the stops are while changed on Linux).
-        if (count < 0 && errno == EIO && stop_for_background_read()) continue;
-        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN))
+        if (count < 0 && error == EIO && stop_for_background_read()) continue;
+        if (count == 0 || (count < 0 && error != EINTR && error != EAGAIN))
             return TerminalRead::ended;
         int wait_ms = foreground_check_ms;
         if (timeout_ms >= 0) {

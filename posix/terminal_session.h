@@ -4,6 +4,8 @@
 // |--------------------------------|--------------------------------|-------------------------------|---------------------------------|
 // | a key, or the console closed   | the change and the key reports | -                             | -                               |
 // | a signal that ends the process | the same                       | - (ends by that signal)       | -                               |
+// | the same, its default action   | the same                       | - (exits 128 + its number)    | -                               |
+// | discarded (pid namespace init) |                                |                               |                                 |
 // | SIGTSTP, SIGTTIN, SIGTTOU      | the same                       | Linux: left pending, taken by | in front: the change made again |
 // |                                |                                | the kernel; else raised again | from what the terminal holds    |
 // | SIGSTOP                        | nothing (cannot be caught)     | the kernel                    | the same                        |
@@ -11,6 +13,13 @@
 // | from the background (EIO)      | still holds the change         | again while in the background | stop ends the read (-1)         |
 // | a change from the background   | nothing (nothing changed yet)  | SIGTTOU (SIGTTIN if ignored)  | the settings to come back to    |
 // |                                |                                | to the whole group            | are read then                   |
+// | a stop the kernel discards (a  | the change and the key reports | - (not stopped)               | in front: the change made again;|
+// | pid namespace's first process, |                                |                               | in the background the reads end |
+// | an orphaned group)             |                                |                               | (-1)                            |
+//
+// In front or not is the terminal's foreground group against ours; inside a pid namespace both
+// may be outside it, where neither has a number (0): then the kernel is asked, by a change to
+// the settings in force with SIGTTOU caught.
 //
 // Nothing is undone over settings another program has put in since: they are theirs.
 #pragma once

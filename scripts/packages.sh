@@ -1,7 +1,7 @@
 # The Debian packages the scripts need, by what needs them, and the one place that installs them.
 # Sourced by scripts/run-tests and scripts/real-terminals; apt-get needs root (or sudo).
 
-packages_build=(cmake g++ libgtest-dev)
+packages_build=(cmake g++ libgtest-dev bubblewrap)  # bwrap: the suite runs plovark in a pid namespace
 packages_windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 python3-unicorn python3-pefile)
 packages_manual=(groff-base man-db)  # also the zip's manual, rendered as text
 packages_examples=(python3 nodejs)  # the Python and Node.js recipes of examples/, run by the suite

@@ -47,7 +47,7 @@ bool send_report(int fd, pid_t pid, int status, const rusage& usage = {})
 }
 
 // The steps of a start that can fail before the program runs, as pty_start tells them.
-enum StartStep : int { run_program, open_stdin, open_stdout, limit_file_size };
+enum StartStep : int { run_program, open_stdin, open_stdout, limit_file_size, run_before_exec };
 
 // Tells pty_start, over `start_failures` (when not -1), which step failed and errno; ends.
 [[noreturn]] void start_failed(int start_failures, StartStep step)
@@ -63,6 +63,7 @@ std::string failed_step_text(int step, const std::string& binary, const PtyOptio
     case open_stdin: return "could not open " + options.stdin_path + " as standard input";
     case open_stdout: return "could not open " + options.stdout_path + " as standard output";
     case limit_file_size: return "could not limit the file size for " + binary;
+    case run_before_exec: return "what was to run before " + binary + " failed";
     default: return "could not run " + binary;
     }
 }
@@ -99,6 +100,8 @@ std::string failed_step_text(int step, const std::string& binary, const PtyOptio
     for (const std::string& argument : options.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    if (options.before_exec != nullptr && !options.before_exec())
+        start_failed(start_failures, run_before_exec);
     execv(binary.c_str(), argv.data());  // closes `start_failures`: the start went well
     start_failed(start_failures, run_program);
 }

@@ -26,6 +26,7 @@ struct PtyOptions {
     std::vector<int> closed_fds;         // closed when the program starts (`>&-`)
     rlim_t file_size_limit = RLIM_INFINITY;  // `ulimit -f`, in bytes
     void (*stty)(termios&) = nullptr;    // changes the terminal's settings before the start
+    bool (*before_exec)() = nullptr;     // run in the program's process last; false: no start
     bool background = false;  // started outside the terminal's foreground process group (`&`)
     bool shell = false;       // the leader takes the terminal back when the job stops
     bool session_leader = false;  // the program itself leads the session (xterm -e, ssh -t);

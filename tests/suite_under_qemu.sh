@@ -20,6 +20,9 @@ SIGSEGV once unblocked, and renumbers the real-time signals sent from the host"
 emulation; the x86_64 runs keep them"
     "TerminalSession.LowDescriptorLimitNeverFallsBackIntoALostSigcont|all|qemu-user opens \
 descriptors of its own, so under a limit of a few the emulator runs out, not the program"
+    "PidNamespace.FirstProcess*|all|qemu-user acts out the program's default actions with \
+signals of its own, which the kernel treats otherwise for a pid namespace's first process: the \
+emulator, not the program, then decides whether it ends or stops"
 )
 
 for binary in "$program" "$suite"; do

@@ -21,6 +21,7 @@
 #include "proc_status.h"
 #include "program_runs.h"
 #include "pty_session.h"
+#include "syscall_filter.h"
 #include "terminal_checks.h"
 
 namespace {
@@ -537,6 +538,53 @@ TEST(TerminalSession, BackgroundStartStopsWithoutTouchingTheTerminalAndFgReadsTh
     }
 }
 
+// bg continues a job member by member, the newest first: plovark before the script's shell,
+// whose helpers started before plovark (a spinner, say) come between and make that delivery
+// long. The stop plovark sends its group on finding itself still in the background must reach
+// the shell after that SIGCONT, not before (where the SIGCONT discards it): else the shell runs
+// on with plovark stopped, and the job control shell shows a running job. bg after bg.
+TEST(TerminalSession, BgOfAScriptWithHelpersStopsItsShellAgainEachTime)
+{
+    constexpr int helpers = 100;
+    constexpr int rounds = 500;
+    PtyOptions options;
+    options.background = true;
+    options.shell = true;
+    options.arguments = {"-c",
+                         "i=0; while [ $i -lt " + std::to_string(helpers) +
+                             " ]; do sleep 30 & i=$((i+1)); done; \"$0\"; s=$?; "
+                             "kill $(jobs -p); exit $s",
+                         binary};
+    PtySession session;
+    ASSERT_TRUE(pty_start(session, script_shell, options));
+    int status = -1;
+    EXPECT_EQ(touched_until_stop_or_end(session, status), "") << "from the background";
+    ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status_text(status);
+    int shell_ran_on = 0;
+    for (int round = 0; round < rounds; ++round) {
+        pty_job(session, JobCommand::bg);
+        const std::string touched = touched_until_stop_or_end(session, status, 1000);
+        EXPECT_EQ(touched, "") << "after bg number " << round + 1;
+        if (status == -1) {
+            // Stopped again only by the next SIGCONT's end: count it and go on.
+            ++shell_ran_on;
+            kill(-session.program, SIGTTOU);
+            status = pty_wait_change(session, session.program);
+        }
+        if (status == -1 || !WIFSTOPPED(status)) {
+            ADD_FAILURE() << "after bg number " << round + 1 << ": " << status_text(status);
+            break;
+        }
+    }
+    std::printf("%d helpers: the shell ran on after %d of %d bg's\n", helpers, shell_ran_on,
+                rounds);
+    EXPECT_EQ(shell_ran_on, 0);
+    pty_job(session, JobCommand::fg);
+    EXPECT_TRUE(pty_wait_waiting(session, 1, 5000)) << left_behind(session);
+    EXPECT_TRUE(key_ends_it_leaving_nothing(session));
+    pty_end(session);
+}
+
 // Two copies in one foreground job, as a script might start them: the second starts while the
 // first has the terminal raw. Whichever ends first (by SIGTERM), the other then reads a key,
 // and after both the terminal is as it was before the first.
@@ -978,15 +1026,28 @@ TEST(TerminalSession, ContinuingMakesTheChangeAgainWhateverTheStartLeft)
     }
 }
 
-// A stop the parent blocked stays blocked during the wait, as it would without us: sent
-// mid-wait it stops nothing, and the key is read.
-TEST(TerminalSession, StopBlockedAtStartStaysBlockedDuringTheWait)
+// A stop the parent blocked or ignored (trap '' TSTP) stays so during the wait, as it would
+// without us: sent mid-wait it stops nothing, and the key is read.
+TEST(TerminalSession, StopBlockedOrIgnoredAtStartStopsNothingDuringTheWait)
 {
-    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-        SCOPED_TRACE(stopped_by(stop));
+    const struct {
+        const char* name;
+        int stop;
+        bool ignored;  // else blocked
+    } cases[] = {
+        {"SIGTSTP blocked", SIGTSTP, false},
+        {"SIGTTIN blocked", SIGTTIN, false},
+        {"SIGTTOU blocked", SIGTTOU, false},
+        {"SIGTSTP ignored", SIGTSTP, true},
+        {"SIGTTIN ignored", SIGTTIN, true},
+        {"SIGTTOU ignored", SIGTTOU, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int stop = c.stop;
         PtyOptions options;
         options.shell = true;
-        options.blocked_signals = {stop};
+        (c.ignored ? options.ignored_signals : options.blocked_signals) = {stop};
         PtySession session;
         if (!start_waiting(session, options)) continue;
         kill(session.program, stop);
@@ -1063,8 +1124,20 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
     // PLOVARK_LOW_LIMIT_RUNS=1500 repeats it as measured by hand.
     const char* const asked = std::getenv("PLOVARK_LOW_LIMIT_RUNS");
     const int limit = asked != nullptr ? std::atoi(asked) : runs;
+    // A run takes a few milliseconds; one whose continuing breaks waits seconds for it, and the
+    // runs together give up long before ctest's limit.
+    const auto allowed = std::chrono::milliseconds(200) * limit;
+    const auto start = std::chrono::steady_clock::now();
     int stayed_stopped = 0;
+    int made = 0;
     for (int run = 1; run <= limit; ++run) {
+        if (std::chrono::steady_clock::now() - start > allowed) {
+            ADD_FAILURE() << "gave up after "
+                          << std::chrono::duration_cast<std::chrono::seconds>(allowed).count()
+                          << " s, at run " << run << " of " << limit
+                          << ": the runs are slow to come back from their stops";
+            break;
+        }
         SCOPED_TRACE("two descriptors left, run " + std::to_string(run));
         PtySession session;
         if (!start_waiting(session, with_descriptor_limit(5), script_shell)) break;
@@ -1078,10 +1151,45 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
         }
         EXPECT_TRUE(key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000));
         pty_end(session);
+        ++made;
+        if (HasFailure()) break;  // said above; the runs after it would say it again
     }
     std::printf("two descriptors left: stayed stopped after a SIGCONT in %d of %d runs\n",
-                stayed_stopped, limit);
+                stayed_stopped, made);
     EXPECT_EQ(stayed_stopped, 0);
+}
+
+
+// A sandbox's filter that refuses signalfd itself, no descriptor limit, leaves no stop notice
+// either: no console (255), the terminal untouched, rather than the racy stop.
+TEST(TerminalSession, SignalfdRefusedByASandboxNeverFallsBackIntoALostSigcont)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "the stop notice is Linux's";
+#endif
+    const struct {
+        const char* name;
+        int error;
+        bool (*filter)();
+    } cases[] = {
+        {"ENOSYS", ENOSYS, [] { return make_signalfd_fail(ENOSYS); }},
+        {"EPERM", EPERM, [] { return make_signalfd_fail(EPERM); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("signalfd fails with ") + c.name);
+        if (!signalfd_filter_works(c.error))
+            GTEST_SKIP() << "no seccomp filter could make signalfd fail here";
+        PtyOptions options;
+        options.before_exec = c.filter;
+        options.shell = true;
+        PtySession session;
+        ASSERT_TRUE(pty_start(session, binary, options));
+        int status = -1;
+        EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "");
+        EXPECT_EQ(status_text(status), exited_with(255));
+        EXPECT_TRUE(nothing_left_behind(session));
+        pty_end(session);
+    }
 }
 
 }  // namespace
