@@ -5,7 +5,8 @@
 
 #include <signal.h>
 
-#ifdef __linux__
+// PLOVARK_STOPS_CAUGHT takes the other platforms' way on Linux too, so that the tests run it.
+#if defined(__linux__) && !defined(PLOVARK_STOPS_CAUGHT)
 inline constexpr bool stop_notice_exists = true;
 #else
 inline constexpr bool stop_notice_exists = false;  // the stops are then caught by a handler

@@ -72,6 +72,16 @@ int program_sigrtmax()
 }
 #endif
 
+bool program_catches_stops()
+{
+#ifdef __linux__
+    const char* const stops = std::getenv("PLOVARK_UNDER_TEST_STOPS");
+    return stops != nullptr && std::string(stops) == "caught";
+#else
+    return true;
+#endif
+}
+
 int exit_code(int wait_status)
 {
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1000 - WTERMSIG(wait_status);

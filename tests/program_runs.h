@@ -48,17 +48,19 @@ std::string stopped_by(int signal_number);
 // Waits until `pid` shows stopped (state T), as a user waits to see a job stopped.
 testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms = 5000);
 
-// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. On Linux
-// none: the program leaves the stop pending for the kernel to take. Elsewhere it catches the
-// stop, sets the terminal back and stops itself, and a SIGCONT that comes between its look at
-// what is pending and its own stop is discarded by that stop: a window of a system call.
-constexpr int runs_stop_may_outlive_sigcont(int runs)
+// Whether the program under test catches the stops with a handler and stops itself (macOS, the
+// BSDs, and on Linux the plovark_caught_stops build, whose suite is run with
+// PLOVARK_UNDER_TEST_STOPS=caught) rather than leaving them pending for the kernel to take, as
+// Linux's stop notice lets it.
+bool program_catches_stops();
+
+// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. Where the
+// program leaves the stop pending, none. Where it catches the stop it stops itself afterwards,
+// and a SIGCONT that comes between its look at what is pending and its own stop is discarded
+// by that stop: a window of a system call.
+inline int runs_stop_may_outlive_sigcont(int runs)
 {
-#ifdef __linux__
-    return 0 * runs;
-#else
-    return runs / 50;  // more is a SIGCONT lost outside that window
-#endif
+    return program_catches_stops() ? runs / 50 : 0;  // more is a SIGCONT lost outside that window
 }
 
 // Busy-waits: a gap between two signals, finer than a sleep can make it.

@@ -1042,9 +1042,7 @@ PtyOptions with_descriptor_limit(int limit)
 // are cut here to what the suite can afford).
 TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
 {
-#ifndef __linux__
-    GTEST_SKIP() << "the stop notice is Linux's";
-#endif
+    if (program_catches_stops()) GTEST_SKIP() << "the program under test has no stop notice";
     {
         SCOPED_TRACE("one descriptor left");
         PtySession session;
@@ -1082,6 +1080,70 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
     std::printf("two descriptors left: stayed stopped after a SIGCONT in %d of %d runs\n",
                 stayed_stopped, limit);
     EXPECT_EQ(stayed_stopped, 0);
+}
+
+// SIGTSTP and then SIGCONT 0 to 150 us later, the gap that spans the way from the stop's
+// arrival through setting the terminal back to the stop itself: every run ends running and
+// raw again, or stopped with the terminal set back and raw again after a second SIGCONT; none
+// stopped with the terminal raw. PLOVARK_STOP_RACE_RUNS=1500 repeats it as measured by hand.
+TEST(TerminalSession, SigcontUpTo150usAfterAStopIsNeverLost)
+{
+#ifdef PLOVARK_SANITIZED
+    constexpr int runs = 100;
+#else
+    constexpr int runs = 300;
+#endif
+    const char* const asked = std::getenv("PLOVARK_STOP_RACE_RUNS");
+    const int limit = asked != nullptr ? std::atoi(asked) : runs;
+    // 20 ms a run here alone; a continue that breaks costs seconds a run, and this gives up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200 * limit);
+    int stayed_stopped = 0, raw_while_stopped = 0, not_raw_again = 0, done = 0;
+    std::string first_wrong;
+    for (int run = 1; run <= limit; ++run) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "gave up after " << done << " of " << limit << " runs, "
+                          << 200 * limit / 1000 << " s";
+            break;
+        }
+        const int gap_us = run * 7 % 151;
+        PtySession session;
+        if (!start_waiting(session)) break;
+        kill(session.program, SIGTSTP);
+        spin_for(std::chrono::microseconds(gap_us));
+        kill(session.program, SIGCONT);
+        std::string wrong;
+        if (!pty_wait_waiting(session, 1, 1000)) {
+            if (process_state(session.program) == 'T') {
+                ++stayed_stopped;
+                const std::string left = left_behind(session);
+                if (!left.empty()) {
+                    ++raw_while_stopped;
+                    wrong = "stopped, leaving behind: " + left;
+                }
+                kill(session.program, SIGCONT);
+                if (!pty_wait_waiting(session) && wrong.empty())
+                    wrong = "not raw again after a second SIGCONT: " + left_behind(session);
+            } else {
+                ++not_raw_again;
+                wrong = "running, not raw again: " + left_behind(session);
+            }
+        }
+        const testing::AssertionResult ended = key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000);
+        if (!ended && wrong.empty()) wrong = ended.message();
+        if (!wrong.empty() && first_wrong.empty())
+            first_wrong = "run " + std::to_string(run) + " (SIGCONT after " +
+                          std::to_string(gap_us) + " us): " + wrong;
+        pty_end(session);
+        ++done;
+    }
+    const int allowed = runs_stop_may_outlive_sigcont(done);
+    std::printf("SIGTSTP, SIGCONT 0-150 us later (%s): lost %d of %d runs (stayed stopped %d, "
+                "raw while stopped %d, not raw again %d; %d allowed)\n",
+                program_catches_stops() ? "stops caught" : "stops left pending",
+                stayed_stopped + not_raw_again, done, stayed_stopped, raw_while_stopped,
+                not_raw_again, allowed);
+    EXPECT_EQ(first_wrong, "");
+    EXPECT_LE(stayed_stopped, allowed);
 }
 
 }  // namespace
