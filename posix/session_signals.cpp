@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <unistd.h>
+
 namespace {
 
 // Those whose default action ends the process. SIGPIPE and SIGXFSZ are not among them: the
@@ -95,10 +97,26 @@ bool is_pending(int signal_number)
 void send_unless_pending(int signal_number, bool whole_group)
 {
     if (is_pending(signal_number)) return;
-    if (whole_group)
-        kill(0, signal_number);
-    else
-        raise(signal_number);
+    // Not raise(): glibc's and musl's block every signal around their kill, and a SIGCONT that
+    // comes meanwhile would be pending, to be discarded by the stop sent.
+    kill(whole_group ? 0 : getpid(), signal_number);
+}
+
+void let_continue_through(bool through)
+{
+    sigset_t continue_only;
+    sigemptyset(&continue_only);
+    sigaddset(&continue_only, SIGCONT);
+    sigprocmask(through ? SIG_UNBLOCK : SIG_BLOCK, &continue_only, nullptr);
+}
+
+void discard_pending(int signal_number)
+{
+    struct sigaction ignored = {};
+    ignored.sa_handler = SIG_IGN;
+    struct sigaction ours;
+    sigaction(signal_number, &ignored, &ours);  // a pending signal set to be ignored is discarded
+    sigaction(signal_number, &ours, nullptr);
 }
 
 void let_pending_act_by_default(std::span<const int> signals)

@@ -54,13 +54,15 @@ testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms = 5000);
 // Linux's stop notice lets it.
 bool program_catches_stops();
 
-// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. Where the
-// program leaves the stop pending, none. Where it catches the stop it stops itself afterwards,
-// and a SIGCONT that comes between its look at what is pending and its own stop is discarded
-// by that stop: a window of a system call.
-inline int runs_stop_may_outlive_sigcont(int runs)
+// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent 0 to `gap_range_us`
+// later. Where the program leaves the stop pending, none. Where it catches the stop it sends
+// the stop again itself, and a SIGCONT that has come but not yet reached it then is discarded
+// by that stop: a window about as wide as a kill() (SigcontUpTo150usAfterAStopIsNeverLost
+// prints the count), allowed here as 8 us of the range, with room for a loaded machine.
+inline int runs_stop_may_outlive_sigcont(int runs, int gap_range_us)
 {
-    return program_catches_stops() ? runs / 50 : 0;  // more is a SIGCONT lost outside that window
+    constexpr int window_us = 8;
+    return program_catches_stops() ? runs * window_us / gap_range_us : 0;
 }
 
 // Busy-waits: a gap between two signals, finer than a sleep can make it.

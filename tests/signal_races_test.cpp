@@ -157,11 +157,9 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
                           << " us): " << wrong;
             break;
         }
-        // Where the program stops itself that window is a few system calls wide. Measured so,
-        // before the stop was left pending on Linux: at most 3 runs of 250 in one case, 41 of
-        // 14,000 in all (0.3%), alone, 8 copies at once on 15 cores and 4 on two; under the
-        // sanitizers 1 of 600. On Linux none (runs_stop_may_outlive_sigcont).
-        const int allowed = runs_stop_may_outlive_sigcont(runs);
+        // Where the program catches the stop and sends it again, a window about a kill() wide;
+        // where it leaves the stop pending, none (runs_stop_may_outlive_sigcont).
+        const int allowed = runs_stop_may_outlive_sigcont(runs, 400);
         EXPECT_LE(stop_outlived_sigcont, allowed)
             << "runs that stayed stopped after SIGTSTP and one SIGCONT";
         if (c.sigcont_can_come_before_the_stop)

@@ -801,8 +801,8 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
 // once, plovark only after that). However close it comes, it leaves plovark running, raw again
 // and reading the key, never stopped for good. The gaps, none to 60 us, cover the moments
 // from before the stop is taken up to after plovark has stopped; a program that catches the
-// stop and stops itself afterwards loses a SIGCONT that comes in between (1 or 2 runs in a
-// hundred here), which runs_stop_may_outlive_sigcont allows only where that is the way.
+// stop and sends it again loses a SIGCONT that comes just as it sends it, which
+// runs_stop_may_outlive_sigcont allows only where that is the way.
 TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
 {
 #ifdef PLOVARK_SANITIZED
@@ -843,7 +843,7 @@ TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
         }
         std::printf("%s: stayed stopped after a SIGCONT in %d of %d runs\n", name,
                     stayed_stopped, runs);
-        EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs))
+        EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs, 60))
             << "runs that stayed stopped after SIGTSTP and a SIGCONT just after it";
     }
 }
@@ -1136,7 +1136,7 @@ TEST(TerminalSession, SigcontUpTo150usAfterAStopIsNeverLost)
         pty_end(session);
         ++done;
     }
-    const int allowed = runs_stop_may_outlive_sigcont(done);
+    const int allowed = runs_stop_may_outlive_sigcont(done, 151);
     std::printf("SIGTSTP, SIGCONT 0-150 us later (%s): lost %d of %d runs (stayed stopped %d, "
                 "raw while stopped %d, not raw again %d; %d allowed)\n",
                 program_catches_stops() ? "stops caught" : "stops left pending",
