@@ -1086,7 +1086,7 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
 // arrival through setting the terminal back to the stop itself: every run ends running and
 // raw again, or stopped with the terminal set back and raw again after a second SIGCONT; none
 // stopped with the terminal raw. PLOVARK_STOP_RACE_RUNS=1500 repeats it as measured by hand.
-TEST(TerminalSession, SigcontUpTo150usAfterAStopIsNeverLost)
+TEST(TerminalSession, SigcontUpTo150usAfterAStopContinuesIt)
 {
 #ifdef PLOVARK_SANITIZED
     constexpr int runs = 100;
