@@ -1042,10 +1042,17 @@ PtyOptions with_descriptor_limit(int limit)
 // are cut here to what the suite can afford).
 TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
 {
-    if (program_catches_stops()) GTEST_SKIP() << "the program under test has no stop notice";
     {
         SCOPED_TRACE("one descriptor left");
         PtySession session;
+        if (program_catches_stops()) {
+            // No notice to make: the terminal is opened, which also says that the program under
+            // test is one that catches the stops. Its race is SigcontUpTo150usAfterAStop...'s.
+            ASSERT_TRUE(start_waiting(session, with_descriptor_limit(4), script_shell));
+            EXPECT_TRUE(key_ends_it_leaving_nothing(session));
+            pty_end(session);
+            return;
+        }
         ASSERT_TRUE(pty_start(session, script_shell, with_descriptor_limit(4)));
         int status = -1;
         EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "");
