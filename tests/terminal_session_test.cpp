@@ -1118,25 +1118,32 @@ TEST(TerminalSession, SigcontUpTo150usAfterAStopContinuesIt)
         kill(session.program, SIGTSTP);
         spin_for(std::chrono::microseconds(gap_us));
         kill(session.program, SIGCONT);
+        // Stopped raw looks like waiting: it shows when the key then goes unread.
         std::string wrong;
-        if (!pty_wait_waiting(session, 1, 1000)) {
-            if (process_state(session.program) == 'T') {
-                ++stayed_stopped;
-                const std::string left = left_behind(session);
-                if (!left.empty()) {
-                    ++raw_while_stopped;
-                    wrong = "stopped, leaving behind: " + left;
-                }
-                kill(session.program, SIGCONT);
-                if (!pty_wait_waiting(session) && wrong.empty())
-                    wrong = "not raw again after a second SIGCONT: " + left_behind(session);
-            } else {
-                ++not_raw_again;
-                wrong = "running, not raw again: " + left_behind(session);
-            }
+        const bool raw = pty_wait_waiting(session, 1, 1000);
+        const bool stopped = process_state(session.program) == 'T';
+        const std::string left = left_behind(session);
+        if (stopped && !left.empty()) {
+            ++raw_while_stopped;
+            wrong = "stopped, leaving behind: " + left;
+        } else if (stopped) {
+            ++stayed_stopped;
+            kill(session.program, SIGCONT);
+            if (!pty_wait_waiting(session))
+                wrong = "not raw again after a second SIGCONT: " + left_behind(session);
+        } else if (!raw) {
+            ++not_raw_again;
+            wrong = "running, not raw again: " + left;
         }
-        const testing::AssertionResult ended = key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000);
-        if (!ended && wrong.empty()) wrong = ended.message();
+        if (wrong.empty()) {
+            const testing::AssertionResult ended =
+                key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000);
+            if (!ended && process_state(session.program) == 'T' && !left_behind(session).empty()) {
+                ++raw_while_stopped;
+                wrong = "stopped raw: ";
+            }
+            if (!ended) wrong += ended.message();
+        }
         if (!wrong.empty() && first_wrong.empty())
             first_wrong = "run " + std::to_string(run) + " (SIGCONT after " +
                           std::to_string(gap_us) + " us): " + wrong;
@@ -1147,8 +1154,8 @@ TEST(TerminalSession, SigcontUpTo150usAfterAStopContinuesIt)
     std::printf("SIGTSTP, SIGCONT 0-150 us later (%s): lost %d of %d runs (stayed stopped %d, "
                 "raw while stopped %d, not raw again %d; %d allowed)\n",
                 program_catches_stops() ? "stops caught" : "stops left pending",
-                stayed_stopped + not_raw_again, done, stayed_stopped, raw_while_stopped,
-                not_raw_again, allowed);
+                stayed_stopped + raw_while_stopped + not_raw_again, done, stayed_stopped,
+                raw_while_stopped, not_raw_again, allowed);
     EXPECT_EQ(first_wrong, "");
     EXPECT_LE(stayed_stopped, allowed);
 }
