@@ -102,23 +102,6 @@ void send_unless_pending(int signal_number, bool whole_group)
     kill(whole_group ? 0 : getpid(), signal_number);
 }
 
-void let_continue_through(bool through)
-{
-    sigset_t continue_only;
-    sigemptyset(&continue_only);
-    sigaddset(&continue_only, SIGCONT);
-    sigprocmask(through ? SIG_UNBLOCK : SIG_BLOCK, &continue_only, nullptr);
-}
-
-void discard_pending(int signal_number)
-{
-    struct sigaction ignored = {};
-    ignored.sa_handler = SIG_IGN;
-    struct sigaction ours;
-    sigaction(signal_number, &ignored, &ours);  // a pending signal set to be ignored is discarded
-    sigaction(signal_number, &ours, nullptr);
-}
-
 void let_pending_act_by_default(std::span<const int> signals)
 {
     struct sigaction by_default = {};

@@ -32,12 +32,6 @@ bool is_pending(int signal_number);
 // a stop sent after that one would discard a SIGCONT that came between.
 void send_unless_pending(int signal_number, bool whole_group);
 
-// Unblocks SIGCONT when `through`, else blocks it again.
-void let_continue_through(bool through);
-
-// Discards `signal_number` if it is pending, our handler kept.
-void discard_pending(int signal_number);
-
 // Lets those of `signals` (blocked, at most three) that are pending act by default, then blocks
 // them again with our handlers back: a stop leaves the process stopped in here until SIGCONT,
 // an ending signal ends it.

@@ -40,7 +40,6 @@ struct TerminalSession {
     // Read and written only with the session's signals blocked, by the program or a handler.
     volatile std::sig_atomic_t state = untouched;
     volatile std::sig_atomic_t times_made_again = 0;  // after stops, so a wait can start over
-    volatile std::sig_atomic_t continues = 0;  // SIGCONTs handled, so a caught stop sees one
 };
 
 TerminalSession session;
@@ -133,23 +132,6 @@ bool stop_by(int signal_number, bool whole_group)
     return is_pending(SIGCONT);  // the SIGCONT that continued us waits, blocked
 }
 
-// A caught stop taken again by its default action, unless a SIGCONT has come since it arrived.
-// A stop sent discards a SIGCONT still pending, and a SIGCONT discards a stop still pending:
-// so SIGCONT is let through, to be counted by its handler as it comes, and the stop is sent
-// blocked. A SIGCONT counted before that is the stop's continue, and the stop sent is
-// discarded; one that comes after discards it itself. Left open: a SIGCONT that has come but
-// not yet reached its handler when the stop is sent.
-void stop_unless_continued(int signal_number)
-{
-    const std::sig_atomic_t continues = session.continues;
-    let_continue_through(true);
-    send_unless_pending(signal_number, false);
-    if (session.continues != continues) discard_pending(signal_number);
-    const int only[] = {signal_number};
-    let_pending_act_by_default(only);
-    let_continue_through(false);
-}
-
 // As the kernel stops a job that uses the terminal from the background: the whole group (a
 // script's shell with it, so that its job control shell sees the job stop), by the first of
 // `signals` that can stop it, again while continued in the background.
@@ -188,7 +170,7 @@ bool stop_and_continue(StopWay way, int signal_number, sigset_t& previous)
     bool stopped = true;
     switch (way) {
     case StopWay::caught:
-        stop_unless_continued(signal_number);
+        stopped = stop_by(signal_number, false);
         break;
     case StopWay::left_pending: {
         int pending[std::size(stop_signals)];
@@ -248,7 +230,6 @@ void on_stop_signal(int signal_number)
 void on_continue(int)
 {
     const int saved_errno = errno;
-    session.continues = session.continues + 1;
     make_change_again();
     errno = saved_errno;
 }

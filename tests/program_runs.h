@@ -56,9 +56,9 @@ bool program_catches_stops();
 
 // Runs in `runs` that may stay stopped after a stop and a SIGCONT sent 0 to `gap_range_us`
 // later. Where the program leaves the stop pending, none. Where it catches the stop it sends
-// the stop again itself, and a SIGCONT that has come but not yet reached it then is discarded
-// by that stop: a window about as wide as a kill() (SigcontUpTo150usAfterAStopContinuesIt
-// prints the count), allowed here as 8 us of the range, with room for a loaded machine.
+// the stop again itself, and a SIGCONT that comes just before is discarded by that stop: a
+// window of microseconds (SigcontUpTo150usAfterAStopContinuesIt prints the count), allowed
+// here as 8 us of the range, with room for a loaded machine.
 inline int runs_stop_may_outlive_sigcont(int runs, int gap_range_us)
 {
     constexpr int window_us = 8;

@@ -157,7 +157,7 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
                           << " us): " << wrong;
             break;
         }
-        // Where the program catches the stop and sends it again, a window about a kill() wide;
+        // Where the program catches the stop and sends it again, a window of microseconds;
         // where it leaves the stop pending, none (runs_stop_may_outlive_sigcont).
         const int allowed = runs_stop_may_outlive_sigcont(runs, 400);
         EXPECT_LE(stop_outlived_sigcont, allowed)
