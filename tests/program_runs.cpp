@@ -72,13 +72,13 @@ int program_sigrtmax()
 }
 #endif
 
-bool program_catches_stops()
+bool program_has_stop_notice()
 {
 #ifdef __linux__
-    const char* const stops = std::getenv("PLOVARK_UNDER_TEST_STOPS");
-    return stops != nullptr && std::string(stops) == "caught";
+    const char* const notice = std::getenv("PLOVARK_UNDER_TEST_STOP_NOTICE");
+    return notice == nullptr || std::string(notice) != "none";
 #else
-    return true;
+    return false;
 #endif
 }
 

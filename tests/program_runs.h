@@ -48,22 +48,10 @@ std::string stopped_by(int signal_number);
 // Waits until `pid` shows stopped (state T), as a user waits to see a job stopped.
 testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms = 5000);
 
-// Whether the program under test catches the stops with a handler and stops itself (macOS, the
-// BSDs, and on Linux the plovark_caught_stops build, whose suite is run with
-// PLOVARK_UNDER_TEST_STOPS=caught) rather than leaving them pending for the kernel to take, as
-// Linux's stop notice lets it.
-bool program_catches_stops();
-
-// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent 0 to `gap_range_us`
-// later. Where the program leaves the stop pending, none. Where it catches the stop it sends
-// the stop again itself, and a SIGCONT that comes just before is discarded by that stop: a
-// window of microseconds (SigcontUpTo150usAfterAStopContinuesIt prints the count), allowed
-// here as 8 us of the range, with room for a loaded machine.
-inline int runs_stop_may_outlive_sigcont(int runs, int gap_range_us)
-{
-    constexpr int window_us = 8;
-    return program_catches_stops() ? runs * window_us / gap_range_us : 0;
-}
+// Whether the program under test has the stop notice (Linux) or looks for pending stops while
+// it waits (macOS, the BSDs, and on Linux the plovark_no_stop_notice build, whose suite is run
+// with PLOVARK_UNDER_TEST_STOP_NOTICE=none).
+bool program_has_stop_notice();
 
 // Busy-waits: a gap between two signals, finer than a sleep can make it.
 void spin_for(std::chrono::microseconds gap);

@@ -801,8 +801,7 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
 // once, plovark only after that). However close it comes, it leaves plovark running, raw again
 // and reading the key, never stopped for good. The gaps, none to 60 us, cover the moments
 // from before the stop is taken up to after plovark has stopped; a program that catches the
-// stop and sends it again loses a SIGCONT that comes just as it sends it, which
-// runs_stop_may_outlive_sigcont allows only where that is the way.
+// stop and sends it again would lose a SIGCONT that comes just as it sends it.
 TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
 {
 #ifdef PLOVARK_SANITIZED
@@ -843,7 +842,7 @@ TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
         }
         std::printf("%s: stayed stopped after a SIGCONT in %d of %d runs\n", name,
                     stayed_stopped, runs);
-        EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs, 60))
+        EXPECT_EQ(stayed_stopped, 0)
             << "runs that stayed stopped after SIGTSTP and a SIGCONT just after it";
     }
 }
@@ -1045,9 +1044,9 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
     {
         SCOPED_TRACE("one descriptor left");
         PtySession session;
-        if (program_catches_stops()) {
+        if (!program_has_stop_notice()) {
             // No notice to make: the terminal is opened, which also says that the program under
-            // test is one that catches the stops. Its race is SigcontUpTo150usAfterAStop...'s.
+            // test is one without it. Its race is SigcontUpTo150usAfterAStopContinuesIt's.
             ASSERT_TRUE(start_waiting(session, with_descriptor_limit(4), script_shell));
             EXPECT_TRUE(key_ends_it_leaving_nothing(session));
             pty_end(session);
@@ -1150,14 +1149,14 @@ TEST(TerminalSession, SigcontUpTo150usAfterAStopContinuesIt)
         pty_end(session);
         ++done;
     }
-    const int allowed = runs_stop_may_outlive_sigcont(done, 151);
+
     std::printf("SIGTSTP, SIGCONT 0-150 us later (%s): lost %d of %d runs (stayed stopped %d, "
-                "raw while stopped %d, not raw again %d; %d allowed)\n",
-                program_catches_stops() ? "stops caught" : "stops left pending",
+                "raw while stopped %d, not raw again %d)\n",
+                program_has_stop_notice() ? "stop notice" : "stops looked for",
                 stayed_stopped + raw_while_stopped + not_raw_again, done, stayed_stopped,
-                raw_while_stopped, not_raw_again, allowed);
+                raw_while_stopped, not_raw_again);
     EXPECT_EQ(first_wrong, "");
-    EXPECT_LE(stayed_stopped, allowed);
+    EXPECT_EQ(stayed_stopped, 0);
 }
 
 }  // namespace
