@@ -1088,6 +1088,35 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
     EXPECT_EQ(stayed_stopped, 0);
 }
 
+// Ctrl+Z stops the waiting program at once, or within the wait's look for pending stops where
+// there is no stop notice, well short of its foreground check: the median of 21, from the
+// signal to the stop seen by the shell, under 100 ms.
+TEST(TerminalSession, StopTakesHoldWithinALook)
+{
+    std::vector<long long> stop_ms;
+    for (int run = 0; run < 21; ++run) {
+        PtySession session;
+        if (!start_waiting(session)) break;
+        const auto sent = std::chrono::steady_clock::now();
+        kill(session.program, SIGTSTP);
+        const int status = pty_wait_change(session, session.program, 2000);
+        stop_ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - sent)
+                              .count());
+        EXPECT_EQ(status_text(status), stopped_by(SIGTSTP));
+        kill(session.program, SIGCONT);
+        EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after SIGCONT";
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session));
+        pty_end(session);
+    }
+    ASSERT_FALSE(stop_ms.empty());
+    std::sort(stop_ms.begin(), stop_ms.end());
+    const long long median = stop_ms[stop_ms.size() / 2];
+    std::printf("SIGTSTP to stopped: median %lld ms, slowest %lld ms of %zu\n", median,
+                stop_ms.back(), stop_ms.size());
+    EXPECT_LT(median, 100);
+}
+
 // SIGTSTP and then SIGCONT 0 to 150 us later, the gap that spans the way from the stop's
 // arrival through setting the terminal back to the stop itself: every run ends running and
 // raw again, or stopped with the terminal set back and raw again after a second SIGCONT; none
