@@ -45,8 +45,9 @@ struct TerminalSession {
 TerminalSession session;
 
 // Stops that found no block at start stay blocked while the terminal is changed, where the
-// stop notice tells of them (or the wait looks for them): the terminal is set back before the kernel takes the very stop
-// sent, which a SIGCONT sent after it then always ends. A stop of our own could discard it.
+// stop notice tells of them (or the wait looks for them): the terminal is set back before the
+// kernel takes the very stop sent, which a SIGCONT sent after it then always ends. A stop of
+// our own could discard it.
 sigset_t stops_left_pending;
 int stop_notice = -1;  // readable while one of them is pending; -1 where there is none
 // Where there is no notice the wait looks for them this often: the price of a stop that no
