@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <unistd.h>
+
 namespace {
 
 // Those whose default action ends the process. SIGPIPE and SIGXFSZ are not among them: the
@@ -95,10 +97,9 @@ bool is_pending(int signal_number)
 void send_unless_pending(int signal_number, bool whole_group)
 {
     if (is_pending(signal_number)) return;
-    if (whole_group)
-        kill(0, signal_number);
-    else
-        raise(signal_number);
+    // Not raise(): glibc's and musl's block every signal around their kill, and a SIGCONT that
+    // comes meanwhile would be pending, to be discarded by the stop sent.
+    kill(whole_group ? 0 : getpid(), signal_number);
 }
 
 void let_pending_act_by_default(std::span<const int> signals)

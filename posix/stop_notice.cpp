@@ -1,6 +1,6 @@
 #include "stop_notice.h"
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(PLOVARK_NO_STOP_NOTICE)  // as stop_notice_exists
 // Linux's signalfd: POSIX has no way to wait for a blocked signal without taking it.
 #include <sys/signalfd.h>
 

@@ -5,10 +5,11 @@
 
 #include <signal.h>
 
-#ifdef __linux__
+// PLOVARK_NO_STOP_NOTICE takes the other platforms' way on Linux too, so that the tests run it.
+#if defined(__linux__) && !defined(PLOVARK_NO_STOP_NOTICE)
 inline constexpr bool stop_notice_exists = true;
 #else
-inline constexpr bool stop_notice_exists = false;  // the stops are then caught by a handler
+inline constexpr bool stop_notice_exists = false;  // the wait then looks for the stops
 #endif
 
 // -1 where the platform has no such descriptor, or none is left.

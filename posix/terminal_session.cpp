@@ -47,13 +47,17 @@ struct TerminalSession {
 TerminalSession session;
 
 // Stops that found no block at start stay blocked while the terminal is changed, where the
-// stop notice tells of them: the terminal is set back before the kernel takes the very stop
-// sent, which a SIGCONT sent after it then always ends. A stop of our own could discard it.
+// stop notice tells of them (or the wait looks for them): the terminal is set back before the
+// kernel takes the very stop sent, which a SIGCONT sent after it then always ends. A stop of
+// our own could discard it.
 sigset_t stops_left_pending;
-int stop_notice = -1;  // readable while one of them is pending; -1 where the handlers stop
+int stop_notice = -1;  // readable while one of them is pending; -1 where there is none
+// Where there is no notice the wait looks for them this often: the price of a stop that no
+// SIGCONT can outlive, as one sent again by a handler can.
+constexpr int stop_look_ms = 20;
 
 // The foreground can go with no signal and nothing to read: the wait wakes this often to read,
-// and a read from the background fails by itself (EIO, or SIGTTIN where the stops are caught).
+// and a read from the background fails by itself (EIO: SIGTTIN is blocked while changed).
 constexpr int foreground_check_ms = 250;
 
 // --- The terminal. Everything below runs with the session's signals blocked. ---
@@ -195,7 +199,7 @@ bool stop_until_in_front(sigset_t& previous, std::span<const int> signals)
 }
 
 enum class StopWay {
-    caught,                  // a stop signal's handler, where there is no stop notice
+    caught,                  // a stop signal's handler, while the terminal is untouched
     left_pending,            // the stop notice: stops pending while the terminal is changed
     change_from_background,  // a change asked for in the background
     read_from_background,    // the foreground lost while waiting, or a read failing with EIO
@@ -243,7 +247,6 @@ bool stop_and_continue(StopWay way, int signal_number, sigset_t& previous)
 sigset_t mask_for_state(sigset_t mask)
 {
     sigdelset(&mask, SIGCONT);
-    if (stop_notice < 0) return mask;
     for (int stop : stop_signals) {
         if (!sigismember(&stops_left_pending, stop)) continue;
         if (session.state != untouched)
@@ -423,7 +426,7 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
         if (count < 0 && error == EIO && stop_for_background_read()) continue;
         if (count == 0 || (count < 0 && error != EINTR && error != EAGAIN))
             return TerminalRead::ended;
-        int wait_ms = foreground_check_ms;
+        int wait_ms = stop_notice < 0 ? stop_look_ms : foreground_check_ms;
         if (timeout_ms >= 0) {
             // The terminal was not ours while stopped: the wait starts over.
             if (session.times_made_again != times_made_again) {
@@ -437,7 +440,7 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
         }
         const Ready wait = wait_ready(session.fd, WaitFor::reading, wait_ms, stop_notice);
         if (wait == Ready::failed) return TerminalRead::ended;
-        if (wait == Ready::notice) take_pending_stop();
+        if (wait == Ready::notice || stop_notice < 0) take_pending_stop();
     }
 }
 

@@ -6,8 +6,9 @@
 // | a signal that ends the process | the same                       | - (ends by that signal)       | -                               |
 // | the same, its default action   | the same                       | - (exits 128 + its number)    | -                               |
 // | discarded (pid namespace init) |                                |                               |                                 |
-// | SIGTSTP, SIGTTIN, SIGTTOU      | the same                       | Linux: left pending, taken by | in front: the change made again |
-// |                                |                                | the kernel; else raised again | from what the terminal holds    |
+// | SIGTSTP, SIGTTIN, SIGTTOU      | the same                       | left pending, then taken by   | in front: the change made again |
+// |                                |                                | the kernel (Linux: a notice;  | from what the terminal holds    |
+// |                                |                                | else looked for in the wait)  |                                 |
 // | SIGSTOP                        | nothing (cannot be caught)     | the kernel                    | the same                        |
 // | the foreground lost, or a read | the same, if the terminal      | SIGTTIN to the whole group;   | the same; a group that cannot   |
 // | from the background (EIO)      | still holds the change         | again while in the background | stop ends the read (-1)         |

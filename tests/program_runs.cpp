@@ -72,6 +72,16 @@ int program_sigrtmax()
 }
 #endif
 
+bool program_has_stop_notice()
+{
+#ifdef __linux__
+    const char* const notice = std::getenv("PLOVARK_UNDER_TEST_STOP_NOTICE");
+    return notice == nullptr || std::string(notice) != "none";
+#else
+    return false;
+#endif
+}
+
 int exit_code(int wait_status)
 {
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1000 - WTERMSIG(wait_status);

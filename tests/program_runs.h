@@ -48,18 +48,10 @@ std::string stopped_by(int signal_number);
 // Waits until `pid` shows stopped (state T), as a user waits to see a job stopped.
 testing::AssertionResult shows_stopped(pid_t pid, int timeout_ms = 5000);
 
-// Runs in `runs` that may stay stopped after a stop and a SIGCONT sent just after it. On Linux
-// none: the program leaves the stop pending for the kernel to take. Elsewhere it catches the
-// stop, sets the terminal back and stops itself, and a SIGCONT that comes between its look at
-// what is pending and its own stop is discarded by that stop: a window of a system call.
-constexpr int runs_stop_may_outlive_sigcont(int runs)
-{
-#ifdef __linux__
-    return 0 * runs;
-#else
-    return runs / 50;  // more is a SIGCONT lost outside that window
-#endif
-}
+// Whether the program under test has the stop notice (Linux) or looks for pending stops while
+// it waits (macOS, the BSDs, and on Linux the plovark_no_stop_notice build, whose suite is run
+// with PLOVARK_UNDER_TEST_STOP_NOTICE=none).
+bool program_has_stop_notice();
 
 // Busy-waits: a gap between two signals, finer than a sleep can make it.
 void spin_for(std::chrono::microseconds gap);

@@ -83,8 +83,8 @@ std::string run_race(Race race, std::chrono::microseconds gap, int& stop_outlive
                 return std::string(stopped ? "stopped" : "running") +
                        " but not raw again after SIGCONT; left behind: " + left;
             }
-            // Stayed stopped, cleanly: a SIGCONT lost to the program's own stop (only where it
-            // stops itself, runs_stop_may_outlive_sigcont). A second one must do.
+            // Stayed stopped, cleanly: a SIGCONT lost to a stop the program sent itself, which
+            // it must not while the terminal is changed. A second one must do.
             ++stop_outlived_sigcont;
             kill(session.program, SIGCONT);
             if (!pty_wait_waiting(session)) {
@@ -157,11 +157,8 @@ TEST(SignalRaces, SigcontWhileTheTerminalIsSetBackChangesNothing)
                           << " us): " << wrong;
             break;
         }
-        // Where the program stops itself that window is a few system calls wide. Measured so,
-        // before the stop was left pending on Linux: at most 3 runs of 250 in one case, 41 of
-        // 14,000 in all (0.3%), alone, 8 copies at once on 15 cores and 4 on two; under the
-        // sanitizers 1 of 600. On Linux none (runs_stop_may_outlive_sigcont).
-        const int allowed = runs_stop_may_outlive_sigcont(runs);
+        // The program leaves the stop pending for the kernel to take: none.
+        const int allowed = 0;
         EXPECT_LE(stop_outlived_sigcont, allowed)
             << "runs that stayed stopped after SIGTSTP and one SIGCONT";
         if (c.sigcont_can_come_before_the_stop)

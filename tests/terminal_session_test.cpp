@@ -849,8 +849,7 @@ TEST(TerminalSession, StalledTerminalOutputNeverHangsTheWayOut)
 // once, plovark only after that). However close it comes, it leaves plovark running, raw again
 // and reading the key, never stopped for good. The gaps, none to 60 us, cover the moments
 // from before the stop is taken up to after plovark has stopped; a program that catches the
-// stop and stops itself afterwards loses a SIGCONT that comes in between (1 or 2 runs in a
-// hundred here), which runs_stop_may_outlive_sigcont allows only where that is the way.
+// stop and sends it again would lose a SIGCONT that comes just as it sends it.
 TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
 {
 #ifdef PLOVARK_SANITIZED
@@ -891,7 +890,7 @@ TEST(TerminalSession, SigcontJustAfterAStopOfTheJobContinuesIt)
         }
         std::printf("%s: stayed stopped after a SIGCONT in %d of %d runs\n", name,
                     stayed_stopped, runs);
-        EXPECT_LE(stayed_stopped, runs_stop_may_outlive_sigcont(runs))
+        EXPECT_EQ(stayed_stopped, 0)
             << "runs that stayed stopped after SIGTSTP and a SIGCONT just after it";
     }
 }
@@ -1103,12 +1102,17 @@ PtyOptions with_descriptor_limit(int limit)
 // are cut here to what the suite can afford).
 TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
 {
-#ifndef __linux__
-    GTEST_SKIP() << "the stop notice is Linux's";
-#endif
     {
         SCOPED_TRACE("one descriptor left");
         PtySession session;
+        if (!program_has_stop_notice()) {
+            // No notice to make: the terminal is opened, which also says that the program under
+            // test is one without it. Its race is SigcontUpTo150usAfterAStopContinuesIt's.
+            ASSERT_TRUE(start_waiting(session, with_descriptor_limit(4), script_shell));
+            EXPECT_TRUE(key_ends_it_leaving_nothing(session));
+            pty_end(session);
+            return;
+        }
         ASSERT_TRUE(pty_start(session, script_shell, with_descriptor_limit(4)));
         int status = -1;
         EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "");
@@ -1190,6 +1194,106 @@ TEST(TerminalSession, SignalfdRefusedByASandboxNeverFallsBackIntoALostSigcont)
         EXPECT_TRUE(nothing_left_behind(session));
         pty_end(session);
     }
+}
+
+// Ctrl+Z stops the waiting program at once, or within the wait's look for pending stops where
+// there is no stop notice, well short of its foreground check: the median of 21, from the
+// signal to the stop seen by the shell, under 100 ms.
+TEST(TerminalSession, StopTakesHoldWithinALook)
+{
+    std::vector<long long> stop_ms;
+    for (int run = 0; run < 21; ++run) {
+        PtySession session;
+        if (!start_waiting(session)) break;
+        const auto sent = std::chrono::steady_clock::now();
+        kill(session.program, SIGTSTP);
+        const int status = pty_wait_change(session, session.program, 2000);
+        stop_ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - sent)
+                              .count());
+        EXPECT_EQ(status_text(status), stopped_by(SIGTSTP));
+        kill(session.program, SIGCONT);
+        EXPECT_TRUE(pty_wait_waiting(session)) << "not raw again after SIGCONT";
+        EXPECT_TRUE(key_ends_it_leaving_nothing(session));
+        pty_end(session);
+    }
+    ASSERT_FALSE(stop_ms.empty());
+    std::sort(stop_ms.begin(), stop_ms.end());
+    const long long median = stop_ms[stop_ms.size() / 2];
+    std::printf("SIGTSTP to stopped: median %lld ms, slowest %lld ms of %zu\n", median,
+                stop_ms.back(), stop_ms.size());
+    EXPECT_LT(median, 100);
+}
+
+// SIGTSTP and then SIGCONT 0 to 150 us later, the gap that spans the way from the stop's
+// arrival through setting the terminal back to the stop itself: every run ends running and
+// raw again, or stopped with the terminal set back and raw again after a second SIGCONT; none
+// stopped with the terminal raw. PLOVARK_STOP_RACE_RUNS=1500 repeats it as measured by hand.
+TEST(TerminalSession, SigcontUpTo150usAfterAStopContinuesIt)
+{
+#ifdef PLOVARK_SANITIZED
+    constexpr int runs = 100;
+#else
+    constexpr int runs = 300;
+#endif
+    const char* const asked = std::getenv("PLOVARK_STOP_RACE_RUNS");
+    const int limit = asked != nullptr ? std::atoi(asked) : runs;
+    // 20 ms a run here alone; a continue that breaks costs seconds a run, and this gives up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200 * limit);
+    int stayed_stopped = 0, raw_while_stopped = 0, not_raw_again = 0, done = 0;
+    std::string first_wrong;
+    for (int run = 1; run <= limit; ++run) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "gave up after " << done << " of " << limit << " runs, "
+                          << 200 * limit / 1000 << " s";
+            break;
+        }
+        const int gap_us = run * 7 % 151;
+        PtySession session;
+        if (!start_waiting(session)) break;
+        kill(session.program, SIGTSTP);
+        spin_for(std::chrono::microseconds(gap_us));
+        kill(session.program, SIGCONT);
+        // Stopped raw looks like waiting: it shows when the key then goes unread.
+        std::string wrong;
+        const bool raw = pty_wait_waiting(session, 1, 1000);
+        const bool stopped = process_state(session.program) == 'T';
+        const std::string left = left_behind(session);
+        if (stopped && !left.empty()) {
+            ++raw_while_stopped;
+            wrong = "stopped, leaving behind: " + left;
+        } else if (stopped) {
+            ++stayed_stopped;
+            kill(session.program, SIGCONT);
+            if (!pty_wait_waiting(session))
+                wrong = "not raw again after a second SIGCONT: " + left_behind(session);
+        } else if (!raw) {
+            ++not_raw_again;
+            wrong = "running, not raw again: " + left;
+        }
+        if (wrong.empty()) {
+            const testing::AssertionResult ended =
+                key_ends_it_leaving_nothing(session, "k", 'k', 0, 2000);
+            if (!ended && process_state(session.program) == 'T' && !left_behind(session).empty()) {
+                ++raw_while_stopped;
+                wrong = "stopped raw: ";
+            }
+            if (!ended) wrong += ended.message();
+        }
+        if (!wrong.empty() && first_wrong.empty())
+            first_wrong = "run " + std::to_string(run) + " (SIGCONT after " +
+                          std::to_string(gap_us) + " us): " + wrong;
+        pty_end(session);
+        ++done;
+    }
+
+    std::printf("SIGTSTP, SIGCONT 0-150 us later (%s): lost %d of %d runs (stayed stopped %d, "
+                "raw while stopped %d, not raw again %d)\n",
+                program_has_stop_notice() ? "stop notice" : "stops looked for",
+                stayed_stopped + raw_while_stopped + not_raw_again, done, stayed_stopped,
+                raw_while_stopped, not_raw_again);
+    EXPECT_EQ(first_wrong, "");
+    EXPECT_EQ(stayed_stopped, 0);
 }
 
 }  // namespace
