@@ -1163,9 +1163,9 @@ TEST(TerminalSession, LowDescriptorLimitNeverFallsBackIntoALostSigcont)
     EXPECT_EQ(stayed_stopped, 0);
 }
 
-
 // A sandbox's filter that refuses signalfd itself, no descriptor limit, leaves no stop notice
-// either: no console (255), the terminal untouched, rather than the racy stop.
+// either: no console (255), the terminal untouched, rather than the racy stop. A program built
+// without the notice never asks for one, and reads the key as anywhere.
 TEST(TerminalSession, SignalfdRefusedByASandboxNeverFallsBackIntoALostSigcont)
 {
 #ifndef __linux__
@@ -1187,6 +1187,12 @@ TEST(TerminalSession, SignalfdRefusedByASandboxNeverFallsBackIntoALostSigcont)
         options.before_exec = c.filter;
         options.shell = true;
         PtySession session;
+        if (!program_has_stop_notice()) {
+            ASSERT_TRUE(start_waiting(session, options));
+            EXPECT_TRUE(key_ends_it_leaving_nothing(session));
+            pty_end(session);
+            continue;
+        }
         ASSERT_TRUE(pty_start(session, binary, options));
         int status = -1;
         EXPECT_EQ(touched_until_stop_or_end(session, status, 2000), "");
