@@ -5,14 +5,28 @@
 # permissions say, so the folders this install makes (and no folder that was there before) are
 # set to rwxr-xr-x once it is done. install() itself gives files rw-r--r-- and programs
 # rwxr-xr-x, so an install reads the same for every user and is the same bytes under any umask.
+# Each folder is named as file(INSTALL) finds it: a relative prefix taken from the folder the
+# install runs in (make's build folder, cmake --install's caller's), DESTDIR put before it (less
+# a drive letter), and a relative DESTDIR taken from that folder too. The climb stops at the
+# root, whose parent is itself.
 function(plovark_install_folders_readable)
     set(folders ${ARGN})
     install(CODE "set(plovark_new_folders)
 foreach(folder IN ITEMS ${folders})
-    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    get_filename_component(path \"\${CMAKE_INSTALL_PREFIX}/\${folder}\" ABSOLUTE
+                           BASE_DIR \"\${CMAKE_CURRENT_BINARY_DIR}\")
+    if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+        string(REGEX REPLACE \"^[A-Za-z]:\" \"\" path \"\${path}\")
+        get_filename_component(path \"\$ENV{DESTDIR}\${path}\" ABSOLUTE
+                               BASE_DIR \"\${CMAKE_CURRENT_BINARY_DIR}\")
+    endif()
     while(NOT EXISTS \"\${path}\")
         list(APPEND plovark_new_folders \"\${path}\")
-        get_filename_component(path \"\${path}\" DIRECTORY)
+        get_filename_component(parent \"\${path}\" DIRECTORY)
+        if(parent STREQUAL path OR parent STREQUAL \"\")
+            break()
+        endif()
+        set(path \"\${parent}\")
     endwhile()
 endforeach()")
 endfunction()
