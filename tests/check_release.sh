@@ -223,7 +223,7 @@ cmp -s "$work/zip/plovark.exe" "$tested_exe" ||
 manual=$work/zip/plovark.txt
 [ "$(head -c 3 "$manual" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the zip's plovark.txt has no UTF-8 byte order mark"
 # No word or path broken at a line's end with a hyphen groff added (U+2010).
-! grep -n $'\u2010\r$' "$manual" || fail "the zip's plovark.txt hyphenates words at line ends (above)"
+! grep -n $'\xe2\x80\x90\r$' "$manual" || fail "the zip's plovark.txt hyphenates words at line ends (above)"
 iconv -f UTF-8 -t UTF-16 "$manual" >/dev/null || fail "the zip's plovark.txt is not UTF-8"
 grep -q "^plovark $version .*PLOVARK(1)"$'\r$' "$manual" && grep -q $'^EXIT STATUS\r$' "$manual" ||
     fail "the zip's plovark.txt is not the manual of $version"
