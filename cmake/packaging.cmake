@@ -5,14 +5,28 @@
 # permissions say, so the folders this install makes (and no folder that was there before) are
 # set to rwxr-xr-x once it is done. install() itself gives files rw-r--r-- and programs
 # rwxr-xr-x, so an install reads the same for every user and is the same bytes under any umask.
+# Each folder is named as file(INSTALL) finds it: a relative prefix taken from the folder the
+# install runs in (make's build folder, cmake --install's caller's), DESTDIR put before it (less
+# a drive letter), and a relative DESTDIR taken from that folder too. The climb stops at the
+# root, whose parent is itself.
 function(plovark_install_folders_readable)
     set(folders ${ARGN})
     install(CODE "set(plovark_new_folders)
 foreach(folder IN ITEMS ${folders})
-    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    get_filename_component(path \"\${CMAKE_INSTALL_PREFIX}/\${folder}\" ABSOLUTE
+                           BASE_DIR \"\${CMAKE_CURRENT_BINARY_DIR}\")
+    if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+        string(REGEX REPLACE \"^[A-Za-z]:\" \"\" path \"\${path}\")
+        get_filename_component(path \"\$ENV{DESTDIR}\${path}\" ABSOLUTE
+                               BASE_DIR \"\${CMAKE_CURRENT_BINARY_DIR}\")
+    endif()
     while(NOT EXISTS \"\${path}\")
         list(APPEND plovark_new_folders \"\${path}\")
-        get_filename_component(path \"\${path}\" DIRECTORY)
+        get_filename_component(parent \"\${path}\" DIRECTORY)
+        if(parent STREQUAL path OR parent STREQUAL \"\")
+            break()
+        endif()
+        set(path \"\${parent}\")
     endwhile()
 endforeach()")
 endfunction()
@@ -45,19 +59,28 @@ configure_file(${CMAKE_CURRENT_BINARY_DIR}/README.md.new README.md COPYONLY)
 
 if(WIN32)
     # The zip holds the exe, as linked (stripped and stamped by the link alone), and the texts
-    # side by side, with no folder around them; the manual as plain text with CR LF line ends,
-    # which any Windows editor opens.
+    # side by side, with no folder around them; the manual as plain text and every text with
+    # CR LF line ends, which any Windows editor opens.
     find_program(GROFF groff REQUIRED)
     add_custom_command(OUTPUT plovark.txt
                        COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=plovark.1 -DTEXT=plovark.txt
                                -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
                        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/plovark.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    add_custom_target(plovark_manual ALL DEPENDS plovark.txt)
+    set(zip_texts)
+    foreach(text ${CMAKE_CURRENT_BINARY_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+        get_filename_component(name ${text} NAME)
+        add_custom_command(OUTPUT zip/${name}
+                           COMMAND ${CMAKE_COMMAND} -DTEXT=${text} -DCRLF_TEXT=zip/${name}
+                                   -P ${PROJECT_SOURCE_DIR}/cmake/crlf_text.cmake
+                           DEPENDS ${text} ${PROJECT_SOURCE_DIR}/cmake/crlf_text.cmake
+                           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        list(APPEND zip_texts ${CMAKE_CURRENT_BINARY_DIR}/zip/${name})
+    endforeach()
+    add_custom_target(plovark_manual ALL DEPENDS plovark.txt ${zip_texts})
     plovark_install_folders_readable(.)
     install(TARGETS plovark RUNTIME DESTINATION .)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.md LICENSE CHANGELOG.md
-                  ${CMAKE_CURRENT_BINARY_DIR}/plovark.txt DESTINATION .)
+    install(FILES ${zip_texts} ${CMAKE_CURRENT_BINARY_DIR}/plovark.txt DESTINATION .)
     plovark_install_folders_readable_done()
 else()
     include(GNUInstallDirs)

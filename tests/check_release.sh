@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks the downloads scripts/release made, as a user gets them, without installing anything:
-# DIST holds the three tarballs, the three .debs, the zip and SHA256SUMS alone; the sums cover
-# every other file and check one file downloaded alone; every file in every archive has its mode
-# (0755 folders and program, 0644 texts), owner 0 and, when SOURCE_DATE_EPOCH is set, that time;
-# the texts are the source's, the README's links all lead somewhere, the manual names the
-# version. Each static program is for its CPU, stripped, the same in its tarball and its .deb,
-# and passes the pty smoke test (under qemu-user when foreign, on the oldest CPU it is for). Each
-# .deb has its fields (no dependency, a maintainer, the homepage), the changelog made from
-# CHANGELOG.md, and lintian's approval. The zip's exe is byte for byte TESTED_EXE, the exe the
-# suite checked and ran under emulation.
+# DIST holds the three tarballs, the three .debs, the zip and SHA256SUMS alone, each readable by
+# all, and BUILDINFO beside it names the tools' versions; the sums cover every other file and
+# check one file downloaded alone; every file in every archive has its mode (0755 folders and
+# program, 0644 texts), owner 0 and, when SOURCE_DATE_EPOCH is set, that time; the texts are the
+# source's, the README's links all lead somewhere, the manual names the version. Each static
+# program is for its CPU, stripped, the same in its tarball and its .deb, and passes the pty
+# smoke test (under qemu-user when foreign, on the oldest CPU it is for). Each .deb has its
+# fields (no dependency, a maintainer, the homepage, its issues as Bugs, the Installed-Size of
+# its files), the changelog made from CHANGELOG.md, and lintian's approval. The zip's texts end
+# their lines CR LF, its manual is not hyphenated, its exe is byte for byte TESTED_EXE, the exe
+# the suite checked and ran under emulation.
 #   check_release.sh DIST VERSION PTY_SMOKE TESTED_EXE
 set -euo pipefail
 export LC_ALL=C
@@ -72,7 +74,16 @@ cp "$dist/SHA256SUMS" "$dist/$zip_name" "$work/download/"
 printf 'x' >>"$work/download/$zip_name"
 ! (cd "$work/download" && sha256sum --check --ignore-missing --quiet SHA256SUMS >/dev/null 2>&1) ||
     fail "sha256sum -c --ignore-missing passes a changed $zip_name"
-echo "PASS: $dist: $(wc -l <"$dist/SHA256SUMS") downloads and SHA256SUMS, which names each once, matches them, and checks one downloaded alone"
+# Readable by all: the downloads 0644, their folder 0755; BUILDINFO beside it names the tools.
+[ "$(stat -c %a "$dist")" = 755 ] && [ "$(stat -c %a "$dist"/* | sort -u)" = 644 ] ||
+    fail "$dist and its files have modes $(stat -c '%a %n' "$dist" "$dist"/* | tr '\n' ' '), not 755 and 644"
+buildinfo=$(dirname "$dist")/BUILDINFO
+[ -f "$buildinfo" ] || fail "no BUILDINFO beside $dist"
+head -n 1 "$buildinfo" | grep -q "^plovark $version, " || fail "BUILDINFO does not name plovark $version: $(head -n 1 "$buildinfo")"
+for tool in zig i686-w64-mingw32-g++ i686-w64-mingw32-ld llvm-strip dpkg-deb tar gzip zip groff mingw-w64-i686-dev liblzma5; do
+    [ -n "$(awk -v tool="$tool:" '$1 == tool && NF == 3 && $3 ~ /[0-9]/' "$buildinfo")" ] || fail "BUILDINFO names no version of $tool:"$'\n'"$(cat "$buildinfo")"
+done
+echo "PASS: $dist: $(wc -l <"$dist/SHA256SUMS") downloads and SHA256SUMS, which names each once, matches them, and checks one downloaded alone; modes 0644 in a 0755 folder; BUILDINFO names the tools' versions"
 
 for entry in "${targets[@]}"; do
     IFS=: read -r target arch cpu runs qemu_model <<<"$entry"
@@ -146,6 +157,12 @@ drwxr-xr-x root/root ./usr/share/man/man1/
     ! grep -Eqi '@(example\.(org|com|net)|localhost)|invalid' <<<"$(field Maintainer)" ||
         fail "$debname's Maintainer is a placeholder: '$(field Maintainer)'"
     [ "$(field Homepage)" = "$homepage" ] || fail "$debname's Homepage: '$(field Homepage)', not $homepage"
+    [ "$(field Bugs)" = "$homepage/issues" ] || fail "$debname's Bugs: '$(field Bugs)', not $homepage/issues"
+    # Installed-Size as dpkg-gencontrol reckons it (deb-substvars(5)), from the files the package
+    # holds (regular files and folders alone): a file its size in KiB rounded up, a folder 1.
+    size=$(awk '$1 ~ /^-/ { kib += int(($3 + 1023) / 1024); next } { kib += 1 } END { print kib }' <<<"$listing")
+    [ "$(field Installed-Size)" = "$size" ] ||
+        fail "$debname's Installed-Size: $(field Installed-Size), not the $size KiB of its files, each rounded up, and 1 a folder"
     [ "$(field Description | wc -l)" -ge 3 ] || fail "$debname's Description has no long part"
     root=$work/root-$arch
     dpkg-deb -x "$deb" "$root"
@@ -191,16 +208,24 @@ expected="-rw-r--r-- CHANGELOG.md
     fail "$zip_name holds other files than expected:"$'\n'"$(diff <(echo "$expected") <(echo "$contents"))"
 same_time "$zip_name" "$(awk '{t = $(NF-1); print substr(t, 1, 4) "-" substr(t, 5, 2) "-" substr(t, 7, 2), substr(t, 10, 2) ":" substr(t, 12, 2)}' <<<"$listing")"
 unzip -q "$zip" -d "$work/zip"
-same_text "$zip_name" "$work/zip"
+# Every text with CR LF line ends, as Windows editors open them; less the CRs, the archives' texts.
+mkdir "$work/zip-lf"
+for text in README.md CHANGELOG.md LICENSE plovark.txt; do
+    [ "$(grep -c $'\r$' "$work/zip/$text")" -eq "$(wc -l <"$work/zip/$text")" ] ||
+        fail "the zip's $text has lines not ended CR LF"
+    tr -d '\r' <"$work/zip/$text" >"$work/zip-lf/$text"
+done
+same_text "$zip_name" "$work/zip-lf"
 cmp -s "$work/zip/plovark.exe" "$tested_exe" ||
     fail "the zip's plovark.exe is not $tested_exe, the exe the suite tested: $(cmp "$work/zip/plovark.exe" "$tested_exe" | head -n 1)"
 "$tests/check_windows_exe.sh" "$work/zip/plovark.exe" || fail "the zip's plovark.exe"
 # The manual as Windows editors open it: UTF-8 with a byte order mark, every line ended CR LF.
 manual=$work/zip/plovark.txt
 [ "$(head -c 3 "$manual" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the zip's plovark.txt has no UTF-8 byte order mark"
-[ "$(grep -c $'\r$' "$manual")" -eq "$(wc -l <"$manual")" ] || fail "the zip's plovark.txt has lines not ended CR LF"
+# No word or path broken at a line's end with a hyphen groff added (U+2010).
+! grep -n $'\xe2\x80\x90\r$' "$manual" || fail "the zip's plovark.txt hyphenates words at line ends (above)"
 iconv -f UTF-8 -t UTF-16 "$manual" >/dev/null || fail "the zip's plovark.txt is not UTF-8"
 grep -q "^plovark $version .*PLOVARK(1)"$'\r$' "$manual" && grep -q $'^EXIT STATUS\r$' "$manual" ||
     fail "the zip's plovark.txt is not the manual of $version"
 ! grep -q $'\b' "$manual" || fail "the zip's plovark.txt has overstrikes (backspaces)"
-echo "PASS: $zip_name: its five files and modes, the tested exe byte for byte, the manual as UTF-8 text with CR LF"
+echo "PASS: $zip_name: its five files and modes, the tested exe byte for byte, every text with CR LF, the manual as UTF-8 text, not hyphenated"
