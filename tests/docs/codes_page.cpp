@@ -276,8 +276,8 @@ int main()
     }
     std::puts("# Every code and the keys that give it");
     std::puts("");
-    std::puts("Made by `tests/codes_page.cpp` from plovark's own decoder and key tables; the test");
-    std::puts("`codes_page` fails when this page is not what it prints (`build/tests/codes_page >");
+    std::puts("Made by `tests/docs/codes_page.cpp` from plovark's own decoder and key tables; the test");
+    std::puts("`codes_page` fails when this page is not what it prints (`build/tests/docs/codes_page >");
     std::puts("doc/codes.md` makes it again). Each key of a US layout is pressed alone and with every");
     std::puts("mix of Shift, Ctrl and Alt, as the kitty keyboard protocol reports it (the report that");
     std::puts("names every key); other terminals send the same bytes for a few of those chords, which");

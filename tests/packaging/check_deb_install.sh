@@ -10,7 +10,7 @@ usage="usage: check_deb_install.sh DIST VERSION PTY_SMOKE"
 dist=$(cd "${1:?$usage}" && pwd)
 version=${2:?$usage}
 pty_smoke=${3:?$usage}
-tests=$(cd "$(dirname "$0")" && pwd)
+tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "NOT CHECKED: installing the .debs needs root (CI runs as root)"; exit 77; }
 dpkg-query -W -f='${Status}' plovark 2>/dev/null | grep -q 'install ok installed' &&
@@ -49,7 +49,7 @@ for entry in $("$tests/../scripts/targets" debian,cpu,runs debian!=); do
     done
     program=/usr/bin/plovark
     if [ -n "$qemu_cpu" ]; then
-        "$tests/qemu_program.sh" "$qemu_cpu" "$program" "$work/plovark.qemu" || exit 1
+        "$tests/end_to_end/qemu_program.sh" "$qemu_cpu" "$program" "$work/plovark.qemu" || exit 1
         program=$work/plovark.qemu
     fi
     "$pty_smoke" "$program" >"$work/smoke.log" || { cat "$work/smoke.log"; fail "the installed /usr/bin/plovark of $(basename "$deb")"; }

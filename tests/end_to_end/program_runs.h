@@ -12,6 +12,8 @@
 #include "usage_text.h"
 
 // The program built beside these tests, or the one PLOVARK_UNDER_TEST names (an installed copy).
+// Pointed at one that ends at once (/bin/true), every end-to-end test fails within about 10 s,
+// saying what it waited for.
 extern const std::string binary;
 
 std::string with_crlf(const std::string& text);

@@ -26,35 +26,8 @@
 
 namespace {
 
-// Run by a test's script with PLOVARK_TEST_TAKE_TERMINAL set, this binary runs no tests: once
-// the script's shell has ended it takes the terminal's foreground for a process group of its
-// own, as an interactive shell takes the terminal back when a script it ran ends. Set to
-// "adopt", it then also takes the settings as its own and changes them, as bash does when a
-// job ends and readline then prepares its line editing (signals on).
-const bool took_the_terminal = [] {
-    const char* const how = std::getenv("PLOVARK_TEST_TAKE_TERMINAL");
-    if (how == nullptr) return false;
-    const pid_t script = getppid();
-    for (int i = 0; i < 2000 && getppid() == script; ++i) usleep(1000);
-    setpgid(0, 0);
-    signal(SIGTTOU, SIG_IGN);
-    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
-    if (terminal < 0 || tcsetpgrp(terminal, getpgrp()) != 0) _exit(1);
-    termios settings{};
-    if (std::string(how) == "adopt" && tcgetattr(terminal, &settings) == 0) {
-        settings.c_lflag |= ISIG;
-        if (tcsetattr(terminal, TCSANOW, &settings) != 0) _exit(1);
-    }
-    _exit(0);
-}();
-
-// This test binary, for a script to run as the helper above; "" where it cannot be named.
-std::string this_binary()
-{
-    char path[4096];
-    const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
-    return size > 0 ? std::string(path, static_cast<std::size_t>(size)) : std::string();
-}
+// What takes the terminal from an orphaned script (take_terminal.cpp).
+const std::string take_terminal = TAKE_TERMINAL_PROGRAM;
 
 // The job as a script runs it (sh -c 'plovark; exit $?'): the shell leads the process group
 // and plovark, its child, is a member that is not the group's leader.
@@ -905,7 +878,7 @@ TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
     const struct {
         const char* name;
         bool orphaned;
-        const char* take = "1";  // how the other group takes the terminal
+        const char* take = "take";  // take_terminal's argument: "adopt" changes the settings too
     } cases[] = {
         {"the script's shell stopped by SIGSTOP", false},
         {"the script ends, another group takes the terminal", true},
@@ -916,20 +889,15 @@ TEST(TerminalSession, ForegroundTakenAwayWithoutASignalUndoesTheChange)
         SCOPED_TRACE(c.name);
         PtyOptions options;
         options.shell = true;
-        const std::string helper = this_binary();
         const std::string status_file = testing::TempDir() + "plovark_orphaned_status_" +
                                         std::to_string(getpid());
         unlink(status_file.c_str());
         if (c.orphaned) {
-            if (helper.empty()) {
-                std::printf("NOT CHECKED: %s (no /proc/self/exe to run the helper)\n", c.name);
-                continue;
-            }
             // plovark's status reaches a file: its parent, the subshell, ends up outside.
             options.arguments = {"-c",
                                  "(\"$0\"; echo $? >\"$2\") & "
-                                 "trap 'PLOVARK_TEST_TAKE_TERMINAL=$3 \"$1\" & exit 0' USR1; wait",
-                                 binary, helper, status_file, c.take};
+                                 "trap '\"$1\" \"$3\" & exit 0' USR1; wait",
+                                 binary, take_terminal, status_file, c.take};
         } else {
             options = from_script(options);
         }

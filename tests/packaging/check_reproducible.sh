@@ -11,7 +11,7 @@
 set -euo pipefail
 export LC_ALL=C
 work=${1:?usage: check_reproducible.sh WORK}
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }

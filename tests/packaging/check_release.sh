@@ -19,7 +19,7 @@ dist=${1:?$usage}
 version=${2:?$usage}
 pty_smoke=${3:?$usage}
 tested_exe=${4:?$usage}
-tests=$(cd "$(dirname "$0")" && pwd)
+tests=$(cd "$(dirname "$0")/.." && pwd)
 source_dir=$(dirname "$tests")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +50,7 @@ same_text() {
     for text in LICENSE CHANGELOG.md; do
         cmp -s "$2/$text" "$source_dir/$text" || fail "$1's $text is not the source's"
     done
-    "$tests/check_readme_links.py" "$2" "$source_dir" "$base_url" >"$work/links.log" ||
+    "$tests/packaging/check_readme_links.py" "$2" "$source_dir" "$base_url" >"$work/links.log" ||
         { cat "$work/links.log"; fail "$1's README.md"; }
 }
 
@@ -107,13 +107,13 @@ for entry in "${targets[@]}"; do
     sed -n '1{p;q;}' "$work/$name/plovark.1" | grep -qF "\"plovark $version\"" ||
         fail "$name's plovark.1 does not name $version in its header"
     program=$work/$name/plovark
-    "$tests/check_cross_binary.py" static-elf "$cpu" "$program" || fail "$name's plovark"
+    "$tests/packaging/check_cross_binary.py" static-elf "$cpu" "$program" || fail "$name's plovark"
     # Stripping a stripped program changes nothing.
     "$strip" -o "$work/restripped" "$program"
     cmp -s "$work/restripped" "$program" || fail "$name's plovark is not stripped"
     run=$program
     if [ -n "$qemu_cpu" ]; then
-        "$tests/qemu_program.sh" "$qemu_cpu" "$program" "$work/$name.qemu" "$qemu_model" || exit 1
+        "$tests/end_to_end/qemu_program.sh" "$qemu_cpu" "$program" "$work/$name.qemu" "$qemu_model" || exit 1
         run=$work/$name.qemu
     fi
     "$pty_smoke" "$run" || fail "$name's plovark on a pseudo-terminal${qemu_cpu:+ under qemu-$qemu_cpu-static}"
@@ -218,7 +218,7 @@ done
 same_text "$zip_name" "$work/zip-lf"
 cmp -s "$work/zip/plovark.exe" "$tested_exe" ||
     fail "the zip's plovark.exe is not $tested_exe, the exe the suite tested: $(cmp "$work/zip/plovark.exe" "$tested_exe" | head -n 1)"
-"$tests/check_windows_exe.sh" "$work/zip/plovark.exe" || fail "the zip's plovark.exe"
+"$tests/windows/check_windows_exe.sh" "$work/zip/plovark.exe" || fail "the zip's plovark.exe"
 # The manual as Windows editors open it: UTF-8 with a byte order mark, every line ended CR LF.
 manual=$work/zip/plovark.txt
 [ "$(head -c 3 "$manual" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "the zip's plovark.txt has no UTF-8 byte order mark"

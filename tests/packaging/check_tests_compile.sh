@@ -7,7 +7,7 @@
 set -euo pipefail
 zig=${1:?usage: check_tests_compile.sh ZIG TARGET}
 target=${2:?usage: check_tests_compile.sh ZIG TARGET}
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 headers=/usr/include/gtest
 [ -d "$headers" ] || { echo "FAIL: no GoogleTest headers in $headers (apt-get install libgtest-dev)"; exit 1; }
 work=$(mktemp -d)
@@ -15,11 +15,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/include"
 cp -r "$headers" "$work/include/"
 export ZIG_GLOBAL_CACHE_DIR="${ZIG_GLOBAL_CACHE_DIR:-$(dirname "$zig")/cache}"
-sources=(tests/*.cpp tests/fuzz/*.cpp bench/pty_bench.cpp)
+sources=(tests/*/*.cpp bench/pty_bench.cpp)
 # shellcheck disable=SC2016
 printf '%s\n' "${sources[@]}" | xargs -P 8 -I{} sh -c '
     "$1" c++ -target "$2" -std=c++20 -Wall -Wextra -Wpedantic -Werror -fno-exceptions -fno-rtti \
-        -isystem "$3/include" -Itests -Isrc -Iposix -Iconsole_api -Iconsole_api/posix -Iterminal_input \
+        -isystem "$3/include" -Itests -Itests/support -Itests/end_to_end -Itests/unit -Itests/docs -Isrc -Iposix -Iconsole_api -Iconsole_api/posix -Iterminal_input \
         -DPLOVARK_BINARY=\"plovark\" -DKEY_CASES_FILE=\"key_cases.txt\" -DTYPED_KEYS_FILE=\"typed_keys.txt\" -DFUZZ_DIRECTORY=\"fuzz\" \
         -DREADME_FILE=\"README.md\" -DMANUAL_FILE=\"plovark.1.in\" -DEXAMPLES_DIR=\"examples\" \
         -DPLOVARK_DIR=\"bin\" -DBASH_PROGRAM=\"bash\" -DMAKE_PROGRAM=\"make\" -DTIMEOUT_PROGRAM=\"timeout\" \
