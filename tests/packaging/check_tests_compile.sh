@@ -20,7 +20,7 @@ sources=(tests/*/*.cpp bench/pty_bench.cpp)
 printf '%s\n' "${sources[@]}" | xargs -P 8 -I{} sh -c '
     "$1" c++ -target "$2" -std=c++20 -Wall -Wextra -Wpedantic -Werror -fno-exceptions -fno-rtti \
         -isystem "$3/include" -Itests -Itests/support -Itests/end_to_end -Itests/unit -Itests/docs -Isrc -Iposix -Iconsole_api -Iconsole_api/posix -Iterminal_input \
-        -DPLOVARK_BINARY=\"plovark\" -DKEY_CASES_FILE=\"key_cases.txt\" -DTYPED_KEYS_FILE=\"typed_keys.txt\" -DFUZZ_DIRECTORY=\"fuzz\" \
+        -DPLOVARK_BINARY=\"plovark\" -DTAKE_TERMINAL_PROGRAM=\"take_terminal\" -DKEY_CASES_FILE=\"key_cases.txt\" -DTYPED_KEYS_FILE=\"typed_keys.txt\" -DFUZZ_DIRECTORY=\"fuzz\" \
         -DREADME_FILE=\"README.md\" -DMANUAL_FILE=\"plovark.1.in\" -DEXAMPLES_DIR=\"examples\" \
         -DPLOVARK_DIR=\"bin\" -DBASH_PROGRAM=\"bash\" -DMAKE_PROGRAM=\"make\" -DTIMEOUT_PROGRAM=\"timeout\" \
         -DPYTHON_PROGRAM=\"python3\" -DNODE_PROGRAM=\"node\" \
