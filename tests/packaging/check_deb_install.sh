@@ -13,6 +13,10 @@ pty_smoke=${3:?$usage}
 tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "NOT CHECKED: installing the .debs needs root (CI runs as root)"; exit 77; }
+# One run at a time on a machine: another suite's run installs the same package and adds and
+# removes the same architectures. Held until this script ends.
+exec 9>/run/lock/plovark-deb-install.lock
+flock -w 900 9 || fail "another check_deb_install.sh held /run/lock/plovark-deb-install.lock for 15 minutes"
 dpkg-query -W -f='${Status}' plovark 2>/dev/null | grep -q 'install ok installed' &&
     { echo "NOT CHECKED: a plovark package is installed already; this check would replace it"; exit 77; }
 
