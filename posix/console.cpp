@@ -3,7 +3,7 @@
 // "CONIN$" is /dev/tty. The input mode word maps onto termios: processed input is ISIG (and
 // IXON), line input is ICANON (with IEXTEN and the input translations), echo is ECHO. Mode 0 is
 // raw input, one byte at a time, whatever the terminal was set to before; the mode word read for
-// the settings as found puts back the settings to come back to (terminal_session.h).
+// the settings as found restores them (terminal_session.h).
 // ReadConsoleInputA reads the terminal a byte at a time and only as far as the key being
 // decoded, so whatever was typed after it stays in the terminal. Each record is what the
 // terminal sent: a press, or a release a terminal reports all the same (the layer asks for
@@ -44,29 +44,30 @@ DWORD mode_of(const termios& settings)
     return mode;
 }
 
-// The change that gives the groups the mode word leaves out switched off, and those it keeps on.
-TerminalChange change_for(DWORD mode)
+// The raw settings that have the groups the mode word leaves out switched off, and those it
+// keeps on.
+RawSettings raw_settings_for(DWORD mode)
 {
-    TerminalChange change;
+    RawSettings raw;
     if (mode & ENABLE_PROCESSED_INPUT) {
-        change.local_on |= ISIG;
+        raw.local_on |= ISIG;
     } else {
-        change.local_off |= ISIG;   // Ctrl+C, Ctrl+\ and Ctrl+Z arrive as keys
-        change.input_off |= IXON;   // and so do Ctrl+S and Ctrl+Q
+        raw.local_off |= ISIG;   // Ctrl+C, Ctrl+\ and Ctrl+Z arrive as keys
+        raw.input_off |= IXON;   // and so do Ctrl+S and Ctrl+Q
     }
     if (mode & ENABLE_LINE_INPUT) {
-        change.local_on |= ICANON;
+        raw.local_on |= ICANON;
     } else {
-        change.local_off |= ICANON | IEXTEN;  // no line editing, Ctrl+V is a key
+        raw.local_off |= ICANON | IEXTEN;  // no line editing, Ctrl+V is a key
         // Bytes arrive as typed: Enter as 13, and no byte stripped to 7 bits or marked.
-        change.input_off |= ICRNL | INLCR | IGNCR | ISTRIP | PARMRK;
-        change.byte_at_a_time = true;
+        raw.input_off |= ICRNL | INLCR | IGNCR | ISTRIP | PARMRK;
+        raw.byte_at_a_time = true;
     }
     if (mode & ENABLE_ECHO_INPUT)
-        change.local_on |= ECHO;
+        raw.local_on |= ECHO;
     else
-        change.local_off |= ECHO;
-    return change;
+        raw.local_off |= ECHO;
+    return raw;
 }
 
 // Reads until the decoder completes a key record: a press, or a release the terminal reported.
@@ -119,13 +120,14 @@ BOOL GetConsoleMode(HANDLE hConsoleHandle, DWORD* lpMode)
 BOOL SetConsoleMode(HANDLE hConsoleHandle, DWORD dwMode)
 {
     termios found{};
-    if (!is_console(hConsoleHandle) || !terminal_settings_before_change(found)) return FALSE;
+    if (!is_console(hConsoleHandle) || !terminal_settings_found(found)) return FALSE;
     if (dwMode != 0 && dwMode == mode_of(found)) {
         terminal_restore();
         return TRUE;
     }
-    const bool key_reports = !(dwMode & ENABLE_LINE_INPUT);
-    return terminal_change(found, change_for(dwMode), key_reports) ? TRUE : FALSE;
+    const KeyReports key_reports =
+        dwMode & ENABLE_LINE_INPUT ? KeyReports::not_asked : KeyReports::asked;
+    return terminal_make_raw(raw_settings_for(dwMode), key_reports) ? TRUE : FALSE;
 }
 
 BOOL ReadConsoleInputA(HANDLE hConsoleInput, INPUT_RECORD* lpBuffer, DWORD nLength,

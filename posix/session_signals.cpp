@@ -40,9 +40,11 @@ void for_each_ending_signal(Each each)
 #endif
 }
 
+enum class IfIgnored { stays_ignored, handled };
+
 // Asked and set in one call, with the signal blocked, so that an ignored signal put back at once
 // is never caught meanwhile.
-void install(int signal_number, void (*handler)(int), bool even_if_ignored = false)
+void install(int signal_number, void (*handler)(int), IfIgnored if_ignored)
 {
     struct sigaction action = {};
     action.sa_handler = handler;
@@ -50,7 +52,7 @@ void install(int signal_number, void (*handler)(int), bool even_if_ignored = fal
     action.sa_mask = session_signals;
     struct sigaction previous;
     if (sigaction(signal_number, &action, &previous) != 0) return;
-    if (previous.sa_handler == SIG_IGN && !even_if_ignored)
+    if (previous.sa_handler == SIG_IGN && if_ignored == IfIgnored::stays_ignored)
         sigaction(signal_number, &previous, nullptr);
     else
         sigaddset(&with_our_handler, signal_number);
@@ -66,10 +68,12 @@ void install_session_handlers(const SessionHandlers& handlers, sigset_t& previou
     for (int signal_number : stop_signals) sigaddset(&session_signals, signal_number);
     sigaddset(&session_signals, SIGCONT);
     sigprocmask(SIG_BLOCK, &session_signals, &previous);
-    for_each_ending_signal(
-        [&](int signal_number) { install(signal_number, handlers.on_ending); });
-    for (int signal_number : stop_signals) install(signal_number, handlers.on_stop);
-    install(SIGCONT, handlers.on_continue, true);
+    for_each_ending_signal([&](int signal_number) {
+        install(signal_number, handlers.on_ending, IfIgnored::stays_ignored);
+    });
+    for (int signal_number : stop_signals)
+        install(signal_number, handlers.on_stop, IfIgnored::stays_ignored);
+    install(SIGCONT, handlers.on_continue, IfIgnored::handled);
 }
 
 bool has_our_handler(int signal_number)
@@ -94,12 +98,12 @@ bool is_pending(int signal_number)
     return sigismember(&pending, signal_number) == 1;
 }
 
-void send_unless_pending(int signal_number, bool whole_group)
+void send_unless_pending(int signal_number, SendTo whom)
 {
     if (is_pending(signal_number)) return;
     // Not raise(): glibc's and musl's block every signal around their kill, and a SIGCONT that
     // comes meanwhile would be pending, to be discarded by the stop sent.
-    kill(whole_group ? 0 : getpid(), signal_number);
+    kill(whom == SendTo::whole_group ? 0 : getpid(), signal_number);
 }
 
 void let_pending_act_by_default(std::span<const int> signals)

@@ -1,5 +1,5 @@
-// The signals the terminal session handles: which they are, the installing of their handlers,
-// the blocking around the session's work, and the letting through of their default actions.
+// The signal plumbing the terminal session needs: which signals it handles, the installing of
+// their handlers, the blocking around its work, and the letting through of default actions.
 #pragma once
 
 #include <signal.h>
@@ -15,8 +15,8 @@ struct SessionHandlers {
 };
 
 // Blocks the session's signals (`previous`: the mask before) and installs `handlers`, each run
-// with all of them blocked. A signal ignored at start stays ignored, SIGCONT excepted: it
-// continues the process whatever its disposition, and the change must come back with it.
+// with all of them blocked. A signal ignored at start stays ignored, SIGCONT excepted
+// (job_control.cpp says why).
 void install_session_handlers(const SessionHandlers& handlers, sigset_t& previous);
 
 // Whether `signal_number` has a handler of ours (it was not ignored at start).
@@ -28,9 +28,11 @@ void set_signal_mask(const sigset_t& mask);
 
 bool is_pending(int signal_number);
 
-// Sends `signal_number`, to the whole process group when `whole_group`, unless one is pending:
-// a stop sent after that one would discard a SIGCONT that came between.
-void send_unless_pending(int signal_number, bool whole_group);
+enum class SendTo { this_process, whole_group };
+
+// Sends `signal_number` unless one is pending: a stop sent after that one would discard a
+// SIGCONT that came between.
+void send_unless_pending(int signal_number, SendTo whom);
 
 // Lets those of `signals` (blocked, at most three) that are pending act by default, then blocks
 // them again with our handlers back: a stop leaves the process stopped in here until SIGCONT,
