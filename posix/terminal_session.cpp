@@ -113,7 +113,7 @@ bool terminal_settings_found(termios& settings)
 termios raw_settings_from(const termios& found, const RawSettings& raw)
 {
     termios settings = found;
-    settings.c_iflag = (settings.c_iflag & ~raw.input_off) | raw.input_on;
+    settings.c_iflag &= ~raw.input_off;
     settings.c_lflag = (settings.c_lflag & ~raw.local_off) | raw.local_on;
     if (raw.byte_at_a_time) {
         settings.c_cc[VMIN] = 1;

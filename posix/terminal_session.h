@@ -28,11 +28,10 @@
 
 #include <termios.h>
 
-// The settings the program puts in force, as the flags they turn off and on, so that they can
-// be made again from whatever settings the terminal holds.
+// The settings the program puts in force, as the input flags they turn off and the local flags
+// they turn off and on, so that they can be made again from whatever the terminal holds.
 struct RawSettings {
     tcflag_t input_off = 0;  // c_iflag
-    tcflag_t input_on = 0;
     tcflag_t local_off = 0;  // c_lflag
     tcflag_t local_on = 0;
     bool byte_at_a_time = false;  // VMIN 1, VTIME 0
