@@ -1,18 +1,20 @@
 // Every stop and continue of the terminal session, top to bottom; the table of ways in and out
 // opens terminal_session.h.
 //
-// A stop restores the settings first and then lets the process stop; a continue makes the
-// terminal raw again from whatever settings it holds then (an stty run meanwhile, a shell's own
-// put back after a SIGSTOP), and only in the foreground, so that `bg` and `kill` of a stopped
-// job act at once. A continue arrives by one of two ways:
-// - Returning from a stop we let the kernel take (stop_and_continue): SIGTSTP, SIGTTIN and
-//   SIGTTOU, taken while the session's signals are blocked, so the SIGCONT that continues the
-//   process waits, pending, and stop_and_continue makes the terminal raw again itself.
-// - Our SIGCONT handler (on_continue), for a stop we never see: SIGSTOP, which cannot be
-//   caught. It also runs after each of the others once SIGCONT is unblocked, and finds nothing
-//   left to do. It is installed even when SIGCONT was ignored at start, and SIGCONT is never
-//   blocked while the program runs: SIGCONT continues a process whatever its disposition, and
-//   the raw settings must come back with it.
+// A stop restores the settings first, then lets the process stop; continuing makes the terminal
+// raw again from whatever settings it holds then (an stty run meanwhile, a shell's own put back
+// after a SIGSTOP), and only in the foreground, so that `bg` and `kill` of a stopped job act at
+// once. A stop signal caught by its handler comes only while the terminal is untouched, with
+// nothing to make raw again. A continue arrives by one of two ways:
+// - Returning from a stop we let the kernel take with SIGCONT blocked, so that the SIGCONT waits,
+//   pending: a stop left pending while raw (take_pending_stop, told by the stop notice or found
+//   by the wait's look). stop_and_continue makes the terminal raw again as the stop returns.
+// - Our SIGCONT handler, on_continue: after SIGSTOP, which cannot be caught, and after each stop
+//   from the background (stop_until_foreground), which unblocks SIGCONT to take it before it
+//   looks at the foreground again. After the first way the handler runs too, once SIGCONT is
+//   unblocked, and finds nothing left to do. It is installed even when SIGCONT was ignored at
+//   start, and SIGCONT is never blocked while the program runs: SIGCONT continues a process
+//   whatever its disposition, and the raw settings must come back with it.
 #include "job_control.h"
 
 #include <cerrno>
