@@ -22,11 +22,12 @@ int wait_between_looks_ms();
 // The mask the program goes on with (`mask`: the one found), for the session's state.
 sigset_t mask_to_go_on_with(sigset_t mask);
 
+// Whether our group is the terminal's foreground group (job_control.cpp says how it is told).
 bool in_foreground();
 
-// With the session's signals blocked: raw settings asked for from the background stop the whole group until in the foreground, as
-// the kernel stops any job that changes the terminal's settings from there; false when the
-// process cannot stop.
+// With the session's signals blocked (`previous`: the mask before): raw settings asked for from
+// the background stop the whole group until in the foreground, as the kernel stops any job that
+// changes the terminal's settings from there; false when the process cannot stop.
 bool stop_for_background_settings(sigset_t& previous);
 
 // A read from the background, or the foreground lost, alike by SIGTTIN; false when not in the

@@ -30,7 +30,8 @@ bool write_request(const TerminalRequest& request)
 bool terminal_holds_raw()
 {
     termios now;
-    return read_terminal_settings(session.fd, now) && same_terminal_settings(now, session.raw_taken);
+    return read_terminal_settings(session.fd, now) &&
+           same_terminal_settings(now, session.raw_taken);
 }
 
 void on_ending_signal(int signal_number)
