@@ -8,7 +8,8 @@
 // nothing to make raw again. A continue arrives by one of two ways:
 // - Returning from a stop we let the kernel take with SIGCONT blocked, so that the SIGCONT waits,
 //   pending: a stop left pending while raw (take_pending_stop, told by the stop notice or found
-//   by the wait's look). stop_and_continue makes the terminal raw again as the stop returns.
+//   by the wait's look). stop_and_continue makes the terminal raw again as the stop returns,
+//   also when the kernel discarded the stop (an orphaned group), where no SIGCONT comes.
 // - Our SIGCONT handler, on_continue: after SIGSTOP, which cannot be caught, and after each stop
 //   from the background (stop_until_foreground), which unblocks SIGCONT to take it before it
 //   looks at the foreground again. After the first way the handler runs too, once SIGCONT is
