@@ -164,25 +164,6 @@ TEST(PidNamespace, FirstProcessEndsBySignalsWhoseDefaultActionIsDiscarded)
 }
 
 
-// Waits up to `timeout_ms` for the wrapper's next stop or end, watching the terminal meanwhile:
-// what was changed or asked of it by then, "" when nothing. The wait status (-1 on time-out)
-// lands in `status`.
-std::string touched_until_stop_or_end(PtySession& session, int& status, int timeout_ms = 5000)
-{
-    std::string touched;
-    const auto start = std::chrono::steady_clock::now();
-    do {
-        status = pty_wait_change(session, session.program, 0);
-        termios now{};
-        if (touched.empty() && pty_settings(session, now))
-            touched = settings_difference(now, session.initial);
-    } while (status == -1 &&
-             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms));
-    const int requests = occurrences(session.screen, push_keyboard);
-    if (requests > 0) touched += std::to_string(requests) + " key report requests; ";
-    return touched;
-}
-
 bool is_background_stop(int status)
 {
     return status != -1 && WIFSTOPPED(status) &&

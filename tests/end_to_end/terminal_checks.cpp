@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -111,4 +112,20 @@ testing::AssertionResult nothing_left_behind(PtySession& session)
     const std::string left = left_behind(session);
     if (left.empty()) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "left behind: " << left;
+}
+
+std::string touched_until_stop_or_end(PtySession& session, int& status, int timeout_ms)
+{
+    std::string touched;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        status = pty_wait_change(session, session.program, 0);
+        termios now{};
+        if (touched.empty() && pty_settings(session, now))
+            touched = settings_difference(now, session.initial);
+    } while (status == -1 &&
+             std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout_ms));
+    const int requests = occurrences(session.screen, push_keyboard);
+    if (requests > 0) touched += std::to_string(requests) + " key report requests; ";
+    return touched;
 }

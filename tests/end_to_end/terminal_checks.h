@@ -29,3 +29,8 @@ bool pty_wait_waiting(PtySession& session, int depth = 1, int timeout_ms = 2000)
 std::string left_behind(PtySession& session);
 // left_behind as a check: fails saying what was left.
 testing::AssertionResult nothing_left_behind(PtySession& session);
+
+// Waits up to `timeout_ms` for the job's next stop or end (its first process's wait status, -1
+// on time-out, lands in `status`), watching the terminal meanwhile: what was changed or asked of
+// it by then, "" when nothing.
+std::string touched_until_stop_or_end(PtySession& session, int& status, int timeout_ms = 5000);
