@@ -21,7 +21,7 @@ struct TerminalSession {
     termios found{};
     termios to_restore{};
     RawSettings raw{};
-    termios raw_taken{};
+    termios raw_taken{};  // read back once in force: what tells ours from another program's
     KeyReports key_reports = KeyReports::not_asked;
     bool reports_pushed = false;  // the terminal holds our request for key reports
     // Raw settings asked for from the background found the process unable to stop (a pid

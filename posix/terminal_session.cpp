@@ -180,7 +180,7 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
         const ssize_t count = read(session.fd, &byte, 1);
         if (count == 1) return TerminalRead::byte;
         const int error = errno;
-        // EIO from the background (SIGTTIN blocked, as the stops are while raw on Linux).
+        // EIO from the background (SIGTTIN blocked, as the stops are while raw).
         if (count < 0 && error == EIO && stop_for_background_read()) continue;
         if (count == 0 || (count < 0 && error != EINTR && error != EAGAIN))
             return TerminalRead::ended;

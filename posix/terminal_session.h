@@ -41,7 +41,8 @@ struct RawSettings {
 termios raw_settings_from(const termios& found, const RawSettings& raw);
 
 // Opens the controlling terminal and starts looking after it; false when it cannot. On Linux
-// the stop notice's descriptor is made first, so that no stop is ever handled the racy way.
+// the stop notice's descriptor is made first: without it a stop could only be caught and sent
+// again, which loses a SIGCONT that comes between, so the terminal is then not opened.
 bool terminal_session_open();
 
 // The descriptor of the terminal looked after; -1 when none.
@@ -63,7 +64,8 @@ void terminal_restore();
 enum class TerminalRead { byte, timed_out, ended };
 
 // Reads one byte, waiting up to `timeout_ms` (-1: for as long as it takes) and taking any stop
-// on the way; a stop starts the wait over. Ended: a hang-up, or the background with no stop.
+// on the way; the wait starts over once the terminal is made raw again after a stop. Ended: a
+// hang-up, or the background with no stop.
 TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms);
 
 // Restores if still raw, stops looking after the terminal and closes it.
