@@ -198,6 +198,7 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
         }
         const Ready wait = wait_ready(session.fd, WaitFor::reading, wait_ms, stop_notice());
         if (wait == Ready::failed) return TerminalRead::ended;
+        if (wait != Ready::notice) look_after_discarded_stop();
         if (wait == Ready::notice || stop_notice() < 0) take_pending_stop();
     }
 }

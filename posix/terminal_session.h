@@ -15,9 +15,10 @@
 // | from the background (EIO)      | still holds the raw settings   | again while in the background | stop ends the read (-1)        |
 // | raw settings asked for from    | nothing (nothing raw yet)      | SIGTTOU (SIGTTIN if ignored)  | the settings to restore are    |
 // | the background                 |                                | to the whole group            | read then                      |
-// | a stop the kernel discards (a  | the settings and key reports   | - (not stopped)               | in the foreground: made raw    |
-// | pid namespace's first process, |                                |                               | again; in the background the   |
-// | an orphaned group)             |                                |                               | reads end (-1)                 |
+// | a stop the kernel discards (a  | the settings and key reports   | - (not stopped)               | none: restored until the       |
+// | pid namespace's first process, |                                |                               | wait's next look, soon; in     |
+// | an orphaned group)             |                                |                               | the foreground made raw again, |
+// |                                |                                |                               | else the read ends (-1)        |
 //
 // In the foreground or not is the terminal's foreground group against ours; inside a pid
 // namespace both may be outside it, where neither has a number (0): then the kernel is asked, by
