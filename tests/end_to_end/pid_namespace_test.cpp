@@ -245,7 +245,7 @@ TEST(PidNamespace, LaterProcessInTheBackgroundStopsWithoutTouchingTheTerminal)
 // itself in the background (started there, or left there by Ctrl+Z, which stops the wrapper
 // and gives the shell the terminal back) it sets the terminal back and ends with 255, as a
 // group that cannot stop does, without spinning on a stop that never comes: the wrapper reports
-// it once fg continues it.
+// it once fg continues it. After Ctrl+Z the terminal is never raw again with the shell in front.
 TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
 {
     for (const Wrapper& wrapper : first_process) {
@@ -268,9 +268,16 @@ TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
                 const pid_t program = plovark_in_job(session);
                 ASSERT_GT(program, 0) << "no plovark in the job";
                 kill(-session.program, SIGTSTP);
+                bool raw_behind_the_shell = false;
                 EXPECT_TRUE(pty_wait_until(session, "plovark to end", [&] {
+                    termios now{};
+                    raw_behind_the_shell =
+                        raw_behind_the_shell || (tcgetpgrp(session.master) != session.program &&
+                                                 pty_settings(session, now) &&
+                                                 !(now.c_lflag & ICANON));
                     return process_state(program) == 'Z' || process_state(program) == 0;
                 })) << "plovark's state: " << process_state(program);
+                EXPECT_FALSE(raw_behind_the_shell) << "raw with the shell in front";
                 status = pty_wait_change(session, session.program);
             }
             EXPECT_TRUE(status != -1 && WIFSTOPPED(status)) << "the wrapper: " << status_text(status);
