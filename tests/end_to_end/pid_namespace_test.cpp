@@ -268,16 +268,24 @@ TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
                 const pid_t program = plovark_in_job(session);
                 ASSERT_GT(program, 0) << "no plovark in the job";
                 kill(-session.program, SIGTSTP);
-                bool raw_behind_the_shell = false;
+                // Where there is no stop notice the stop waits for the wait's look (20 ms).
+                using Clock = std::chrono::steady_clock;
+                Clock::time_point raw_since{};
+                Clock::duration longest_raw{};
                 EXPECT_TRUE(pty_wait_until(session, "plovark to end", [&] {
                     termios now{};
-                    raw_behind_the_shell =
-                        raw_behind_the_shell || (tcgetpgrp(session.master) != session.program &&
-                                                 pty_settings(session, now) &&
-                                                 !(now.c_lflag & ICANON));
+                    const bool raw_behind_the_shell = tcgetpgrp(session.master) != session.program &&
+                                                      pty_settings(session, now) &&
+                                                      !(now.c_lflag & ICANON);
+                    if (!raw_behind_the_shell) raw_since = {};
+                    else if (raw_since == Clock::time_point{}) raw_since = Clock::now();
+                    else if (Clock::now() - raw_since > longest_raw) longest_raw = Clock::now() - raw_since;
                     return process_state(program) == 'Z' || process_state(program) == 0;
                 })) << "plovark's state: " << process_state(program);
-                EXPECT_FALSE(raw_behind_the_shell) << "raw with the shell in front";
+                EXPECT_LT(longest_raw, std::chrono::milliseconds(120))
+                    << "raw with the shell in front for "
+                    << std::chrono::duration_cast<std::chrono::milliseconds>(longest_raw).count()
+                    << " ms";
                 status = pty_wait_change(session, session.program);
             }
             EXPECT_TRUE(status != -1 && WIFSTOPPED(status)) << "the wrapper: " << status_text(status);
