@@ -245,7 +245,7 @@ TEST(PidNamespace, LaterProcessInTheBackgroundStopsWithoutTouchingTheTerminal)
 // itself in the background (started there, or left there by Ctrl+Z, which stops the wrapper
 // and gives the shell the terminal back) it sets the terminal back and ends with 255, as a
 // group that cannot stop does, without spinning on a stop that never comes: the wrapper reports
-// it once fg continues it. After Ctrl+Z the terminal is never raw again with the shell in front.
+// it once fg continues it. After Ctrl+Z it is not made raw again: the shell has the terminal.
 TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
 {
     for (const Wrapper& wrapper : first_process) {
@@ -267,25 +267,17 @@ TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
                 EXPECT_TRUE(pty_wait_waiting(session, 1, 5000)) << left_behind(session);
                 const pid_t program = plovark_in_job(session);
                 ASSERT_GT(program, 0) << "no plovark in the job";
+                // A shell slower than the leader: held until plovark shows what it does at once.
+                kill(session.leader, SIGSTOP);
                 kill(-session.program, SIGTSTP);
-                // Where there is no stop notice the stop waits for the wait's look (20 ms).
-                using Clock = std::chrono::steady_clock;
-                Clock::time_point raw_since{};
-                Clock::duration longest_raw{};
-                EXPECT_TRUE(pty_wait_until(session, "plovark to end", [&] {
+                EXPECT_TRUE(pty_wait_until(session, "the terminal restored after the discarded stop", [&] {
                     termios now{};
-                    const bool raw_behind_the_shell = tcgetpgrp(session.master) != session.program &&
-                                                      pty_settings(session, now) &&
-                                                      !(now.c_lflag & ICANON);
-                    if (!raw_behind_the_shell) raw_since = {};
-                    else if (raw_since == Clock::time_point{}) raw_since = Clock::now();
-                    else if (Clock::now() - raw_since > longest_raw) longest_raw = Clock::now() - raw_since;
+                    return pty_settings(session, now) && (now.c_lflag & ICANON);
+                }, 2000)) << "made raw again at once, before the shell could take the terminal";
+                kill(session.leader, SIGCONT);
+                EXPECT_TRUE(pty_wait_until(session, "plovark to end", [&] {
                     return process_state(program) == 'Z' || process_state(program) == 0;
                 })) << "plovark's state: " << process_state(program);
-                EXPECT_LT(longest_raw, std::chrono::milliseconds(120))
-                    << "raw with the shell in front for "
-                    << std::chrono::duration_cast<std::chrono::milliseconds>(longest_raw).count()
-                    << " ms";
                 status = pty_wait_change(session, session.program);
             }
             EXPECT_TRUE(status != -1 && WIFSTOPPED(status)) << "the wrapper: " << status_text(status);
