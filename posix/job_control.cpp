@@ -109,9 +109,10 @@ bool kernel_lets_change()
 
 // --- Continuing: made raw again. ---
 
-// In the foreground only. A terminal that no longer holds our raw settings (restored at the
-// stop, a shell's settings put back after a SIGSTOP, an stty meanwhile) holds what the user wants
-// restored at the end, and the raw settings are made again from it.
+// In the foreground only. A terminal that no longer holds our raw settings holds what the user
+// wants restored at the end, and the raw settings are made again from it: restored at the stop
+// (and maybe changed while stopped), as it is; still raw (a shell's settings put back after a
+// SIGSTOP, an stty meanwhile), with what of ours still holds undone, as restore_settings does.
 void make_raw_again()
 {
     if (session.state == untouched || !in_foreground()) return;
@@ -119,7 +120,11 @@ void make_raw_again()
     const bool read = read_terminal_settings(session.fd, now);
     const bool ours = read && same_terminal_settings(now, session.raw_taken);
     if (session.state == raw_in_force && (ours || !read)) return;
-    if (read && !ours) session.to_restore = now;
+    if (read && !ours)
+        session.to_restore = session.state == raw_in_force
+                                 ? undo_change_where_it_holds(now, session.to_restore,
+                                                              session.raw_taken)
+                                 : now;
     put_raw_in_force();
     session.times_made_raw_again = session.times_made_raw_again + 1;
 }

@@ -24,7 +24,9 @@
 // namespace both may be outside it, where neither has a number (0): then the kernel is asked, by
 // the settings in force put back with SIGTTOU caught.
 //
-// Nothing is restored over settings another program has put in since: they are theirs.
+// What another program changes meanwhile stays theirs: in the foreground, restoring undoes only
+// the parts of our raw settings that still hold, bit by bit; from the background, nothing is
+// restored unless the terminal holds exactly our raw settings (what it holds is the shell's).
 #pragma once
 
 #include <termios.h>
