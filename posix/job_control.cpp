@@ -8,8 +8,12 @@
 // nothing to make raw again. A continue arrives by one of two ways:
 // - Returning from a stop we let the kernel take with SIGCONT blocked, so that the SIGCONT waits,
 //   pending: a stop left pending while raw (take_pending_stop, told by the stop notice or found
-//   by the wait's look). stop_and_continue makes the terminal raw again as the stop returns,
-//   also when the kernel discarded the stop (an orphaned group), where no SIGCONT comes.
+//   by the wait's look). stop_and_continue makes the terminal raw again as the stop returns.
+//   A stop the kernel discarded (a pid namespace's first process, an orphaned group) returns
+//   with no SIGCONT, and the rest of the job may have stopped: the terminal stays restored until
+//   the wait's next look at the foreground (look_after_discarded_stop), soon enough to go
+//   unnoticed and late enough for a shell to have taken the terminal back; in the foreground it
+//   is made raw again, from the background the read ends.
 // - Our SIGCONT handler, on_continue: after SIGSTOP, which cannot be caught, and after each stop
 //   from the background (stop_until_foreground), which unblocks SIGCONT to take it before it
 //   looks at the foreground again. After the first way the handler runs too, once SIGCONT is
@@ -69,6 +73,9 @@ constexpr int stop_look_ms = 20;
 // The foreground can go with no signal and nothing to read: the wait wakes this often to read,
 // and a read from the background fails by itself (EIO: SIGTTIN is blocked while raw).
 constexpr int foreground_check_ms = 250;
+// After a discarded stop: the time a shell takes to see the rest of the job stop and take the
+// terminal back, with room for a loaded machine.
+constexpr int discarded_stop_look_ms = 50;
 
 // --- In the foreground or not. ---
 
@@ -102,9 +109,10 @@ bool kernel_lets_change()
 
 // --- Continuing: made raw again. ---
 
-// In the foreground only. A terminal that no longer holds our raw settings (restored at the
-// stop, a shell's settings put back after a SIGSTOP, an stty meanwhile) holds what the user wants
-// restored at the end, and the raw settings are made again from it.
+// In the foreground only. A terminal that no longer holds our raw settings holds what the user
+// wants restored at the end, and the raw settings are made again from it: restored at the stop
+// (and maybe changed while stopped), as it is; still raw (a shell's settings put back after a
+// SIGSTOP, an stty meanwhile), with what of ours still holds undone, as restore_settings does.
 void make_raw_again()
 {
     if (session.state == untouched || !in_foreground()) return;
@@ -112,7 +120,11 @@ void make_raw_again()
     const bool read = read_terminal_settings(session.fd, now);
     const bool ours = read && same_terminal_settings(now, session.raw_taken);
     if (session.state == raw_in_force && (ours || !read)) return;
-    if (read && !ours) session.to_restore = now;
+    if (read && !ours)
+        session.to_restore = session.state == raw_in_force
+                                 ? undo_change_where_it_holds(now, session.to_restore,
+                                                              session.raw_taken)
+                                 : now;
     put_raw_in_force();
     session.times_made_raw_again = session.times_made_raw_again + 1;
 }
@@ -190,6 +202,7 @@ bool stop_and_continue(StopWay way, int signal_number, sigset_t& previous)
         for (int stop : stop_signals)
             if (sigismember(&stops_left_pending, stop)) pending[count++] = stop;
         let_pending_act_by_default(std::span<const int>(pending, count));
+        stopped = is_pending(SIGCONT);  // else discarded
         break;
     }
     case StopWay::settings_from_background:
@@ -199,8 +212,9 @@ bool stop_and_continue(StopWay way, int signal_number, sigset_t& previous)
         stopped = stop_until_foreground(previous, stops_for_read);
         break;
     }
-    // 3. Continue, also when the stop was discarded: in the foreground, made raw again.
-    make_raw_again();
+    // 3. Continue: in the foreground, made raw again. Not after a discarded stop: the wait's
+    // next look decides.
+    if (stopped) make_raw_again();
     return stopped;
 }
 
@@ -244,7 +258,17 @@ int stop_notice()
 
 int wait_between_looks_ms()
 {
+    if (session.state == restored_for_stop) return discarded_stop_look_ms;
     return stop_notice_fd < 0 ? stop_look_ms : foreground_check_ms;
+}
+
+void look_after_discarded_stop()
+{
+    if (session.state != restored_for_stop) return;
+    sigset_t previous;
+    block_session_signals(previous);
+    make_raw_again();
+    set_signal_mask(mask_to_go_on_with(previous));
 }
 
 // The stops left pending are blocked while the terminal is not untouched.

@@ -19,6 +19,10 @@ int stop_notice();
 // How long the read's wait may sleep: with no stop notice, the wait looks for the stops.
 int wait_between_looks_ms();
 
+// The wait's look after a stop the kernel discarded, which left the terminal restored: in the
+// foreground it is made raw again; in the background nothing is done, and the read ends.
+void look_after_discarded_stop();
+
 // The mask the program goes on with (`mask`: the one found), for the session's state.
 sigset_t mask_to_go_on_with(sigset_t mask);
 

@@ -27,13 +27,6 @@ bool write_request(const TerminalRequest& request)
     return write_all(session.fd, request.bytes.data(), request.size);
 }
 
-bool terminal_holds_raw()
-{
-    termios now;
-    return read_terminal_settings(session.fd, now) &&
-           same_terminal_settings(now, session.raw_taken);
-}
-
 void on_ending_signal(int signal_number)
 {
     if (session.state == raw_in_force) restore_settings();
@@ -69,17 +62,27 @@ bool put_raw_in_force()
     return read_back && same_terminal_settings(session.raw_taken, asked);
 }
 
-// The settings only while the terminal still holds our raw settings: once it holds others (a
-// shell that took the terminal back may have taken ours as its own and changed them), they are
-// theirs. Our request for key reports is always taken back, from the background too: one pop
-// for our one push leaves the terminal's stack as deep as we found it, even if another program
-// pushed since. The callers block SIGTTOU, so the kernel lets the restore through.
+// Our request for key reports is always taken back, from the background too: one pop for our
+// one push leaves the terminal's stack as deep as we found it, even if another program pushed
+// since. The settings: all of them while the terminal still holds our raw settings. Once it
+// holds others, in the foreground another program changed them meanwhile (an stty from
+// elsewhere): what it changed stays theirs, and the rest of ours is undone, bit by bit. From the
+// background they are the shell's, which may have taken ours as its own: untouched. The callers
+// block SIGTTOU, so the kernel lets the restore through.
 void restore_settings()
 {
     // Taken back while the input is still raw, so that nothing lands in cooked input.
     if (session.reports_pushed) write_request(key_reports_off);
     session.reports_pushed = false;
-    if (terminal_holds_raw()) tcsetattr(session.fd, TCSANOW, &session.to_restore);
+    termios now;
+    if (!read_terminal_settings(session.fd, now)) return;
+    if (same_terminal_settings(now, session.raw_taken)) {
+        tcsetattr(session.fd, TCSANOW, &session.to_restore);
+        return;
+    }
+    if (!in_foreground()) return;
+    const termios undone = undo_change_where_it_holds(now, session.to_restore, session.raw_taken);
+    if (!same_terminal_settings(undone, now)) tcsetattr(session.fd, TCSANOW, &undone);
 }
 
 bool terminal_session_open()
@@ -198,6 +201,7 @@ TerminalRead terminal_read_byte(unsigned char& byte, int timeout_ms)
         }
         const Ready wait = wait_ready(session.fd, WaitFor::reading, wait_ms, stop_notice());
         if (wait == Ready::failed) return TerminalRead::ended;
+        if (wait != Ready::notice) look_after_discarded_stop();
         if (wait == Ready::notice || stop_notice() < 0) take_pending_stop();
     }
 }

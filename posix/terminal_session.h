@@ -15,15 +15,18 @@
 // | from the background (EIO)      | still holds the raw settings   | again while in the background | stop ends the read (-1)        |
 // | raw settings asked for from    | nothing (nothing raw yet)      | SIGTTOU (SIGTTIN if ignored)  | the settings to restore are    |
 // | the background                 |                                | to the whole group            | read then                      |
-// | a stop the kernel discards (a  | the settings and key reports   | - (not stopped)               | in the foreground: made raw    |
-// | pid namespace's first process, |                                |                               | again; in the background the   |
-// | an orphaned group)             |                                |                               | reads end (-1)                 |
+// | a stop the kernel discards (a  | the settings and key reports   | - (not stopped)               | none: restored until the       |
+// | pid namespace's first process, |                                |                               | wait's next look, soon; in     |
+// | an orphaned group)             |                                |                               | the foreground made raw again, |
+// |                                |                                |                               | else the read ends (-1)        |
 //
 // In the foreground or not is the terminal's foreground group against ours; inside a pid
 // namespace both may be outside it, where neither has a number (0): then the kernel is asked, by
 // the settings in force put back with SIGTTOU caught.
 //
-// Nothing is restored over settings another program has put in since: they are theirs.
+// What another program changes meanwhile stays theirs: in the foreground, restoring undoes only
+// the parts of our raw settings that still hold, bit by bit; from the background, nothing is
+// restored unless the terminal holds exactly our raw settings (what it holds is the shell's).
 #pragma once
 
 #include <termios.h>

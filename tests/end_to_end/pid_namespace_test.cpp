@@ -226,7 +226,7 @@ TEST(PidNamespace, LaterProcessInTheBackgroundStopsWithoutTouchingTheTerminal)
 // itself in the background (started there, or left there by Ctrl+Z, which stops the wrapper
 // and gives the shell the terminal back) it sets the terminal back and ends with 255, as a
 // group that cannot stop does, without spinning on a stop that never comes: the wrapper reports
-// it once fg continues it.
+// it once fg continues it. After Ctrl+Z it is not made raw again: the shell has the terminal.
 TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
 {
     for (const Wrapper& wrapper : first_process) {
@@ -248,7 +248,14 @@ TEST(PidNamespace, FirstProcessThatCannotStopEndsOnceInTheBackground)
                 EXPECT_TRUE(pty_wait_waiting(session, 1, 5000)) << left_behind(session);
                 const pid_t program = plovark_in_job(session);
                 ASSERT_GT(program, 0) << "no plovark in the job";
+                // A shell slower than the leader: held until plovark shows what it does at once.
+                kill(session.leader, SIGSTOP);
                 kill(-session.program, SIGTSTP);
+                EXPECT_TRUE(pty_wait_until(session, "the terminal restored after the discarded stop", [&] {
+                    termios now{};
+                    return pty_settings(session, now) && (now.c_lflag & ICANON);
+                }, 2000)) << "made raw again at once, before the shell could take the terminal";
+                kill(session.leader, SIGCONT);
                 EXPECT_TRUE(pty_wait_until(session, "plovark to end", [&] {
                     return process_state(program) == 'Z' || process_state(program) == 0;
                 })) << "plovark's state: " << process_state(program);

@@ -203,6 +203,18 @@ std::string type_k(PtySession& session)
     return exited_with('k');
 }
 
+// Another program changes the settings while the job waits in the foreground (an stty from
+// elsewhere), then a key: the terminal ends as found with their change in it.
+std::string change_meanwhile_then_k(PtySession& session, void (*change)(termios&))
+{
+    termios now{};
+    EXPECT_TRUE(pty_settings(session, now));
+    change(now);
+    EXPECT_EQ(tcsetattr(session.master, TCSANOW, &now), 0);
+    change(session.initial);
+    return type_k(session);
+}
+
 std::string stop_then_fg(PtySession& session, bool script)
 {
     stop_job(session, script);
@@ -231,6 +243,13 @@ const struct {
          EXPECT_EQ(tcsetattr(s.master, TCSANOW, &s.initial), 0);
          fg_until_waiting(s);
          return type_k(s);
+     }},
+    // Only what they changed is theirs: the rest of the raw settings is undone.
+    {"stty intr ^X meanwhile, then a key", [](PtySession& s, bool) {
+         return change_meanwhile_then_k(s, [](termios& t) { t.c_cc[VINTR] = 'X' & 0x1f; });
+     }},
+    {"stty echo meanwhile, then a key", [](PtySession& s, bool) {
+         return change_meanwhile_then_k(s, [](termios& t) { t.c_lflag |= ECHO; });
      }},
     // SIGSTOP cannot be caught; a shell such as bash puts its own settings back at the stop.
     {"SIGSTOP, the shell's settings put back, then fg", [](PtySession& s, bool) {
