@@ -110,20 +110,6 @@ pid_t plovark_in_job(PtySession& session)
     return -1;
 }
 
-// Waits for the job to end: success when the wrapper ended as `expected` says (status_text's
-// words; each wrapper passes its program's exit status on) and the terminal is as found.
-testing::AssertionResult ends_leaving_nothing(PtySession& session, const std::string& expected,
-                                              int timeout_ms = 5000)
-{
-    const std::string ended = status_text(pty_wait_end(session, session.program, timeout_ms));
-    const testing::AssertionResult clean = nothing_left_behind(session);
-    if (ended == expected && clean) return testing::AssertionSuccess();
-    testing::AssertionResult failure = testing::AssertionFailure();
-    if (ended != expected) failure << ended << " instead of " << expected << "; ";
-    if (!clean) failure << clean.message();
-    return failure;
-}
-
 // The ways out of the wait of the namespace's first process, each sent to plovark itself by its
 // row, and the exit status the user then sees.
 const struct {

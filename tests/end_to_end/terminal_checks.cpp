@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "program_runs.h"
+
 int occurrences(const std::string& text, const std::string& part)
 {
     int count = 0;
@@ -128,4 +130,17 @@ std::string touched_until_stop_or_end(PtySession& session, int& status, int time
     const int requests = occurrences(session.screen, push_keyboard);
     if (requests > 0) touched += std::to_string(requests) + " key report requests; ";
     return touched;
+}
+
+testing::AssertionResult ends_leaving_nothing(PtySession& session, const std::string& expected,
+                                              pid_t pid, int timeout_ms)
+{
+    const std::string ended =
+        status_text(pty_wait_end(session, pid != 0 ? pid : session.program, timeout_ms));
+    const testing::AssertionResult clean = nothing_left_behind(session);
+    if (ended == expected && clean) return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    if (ended != expected) failure << ended << " instead of " << expected << "; ";
+    if (!clean) failure << clean.message();
+    return failure;
 }

@@ -34,3 +34,8 @@ testing::AssertionResult nothing_left_behind(PtySession& session);
 // on time-out, lands in `status`), watching the terminal meanwhile: what was changed or asked of
 // it by then, "" when nothing.
 std::string touched_until_stop_or_end(PtySession& session, int& status, int timeout_ms = 5000);
+
+// Waits for `pid` (the program, or a wrapper that passes its status on, when 0) to end: success
+// when it ended as `expected` says, in status_text's words, and left the terminal as found.
+testing::AssertionResult ends_leaving_nothing(PtySession& session, const std::string& expected,
+                                              pid_t pid = 0, int timeout_ms = 5000);

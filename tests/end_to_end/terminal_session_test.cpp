@@ -115,21 +115,6 @@ void stop_job_and_put_shell_settings_back(PtySession& session, int signal_number
     EXPECT_EQ(tcsetattr(session.master, TCSANOW, &session.initial), 0);
 }
 
-// Waits for `pid` (the program when 0) to end: success when it ended as `expected` says, in
-// status_text's words, and left the terminal as found.
-testing::AssertionResult ends_leaving_nothing(PtySession& session, const std::string& expected,
-                                              pid_t pid = 0, int timeout_ms = 5000)
-{
-    const std::string ended =
-        status_text(pty_wait_end(session, pid != 0 ? pid : session.program, timeout_ms));
-    const testing::AssertionResult clean = nothing_left_behind(session);
-    if (ended == expected && clean) return testing::AssertionSuccess();
-    testing::AssertionResult failure = testing::AssertionFailure();
-    if (ended != expected) failure << ended << " instead of " << expected << "; ";
-    if (!clean) failure << clean.message();
-    return failure;
-}
-
 // Types `keys`: success when `pid` (the program when 0) then exits with `code` and leaves the
 // terminal as found.
 testing::AssertionResult key_ends_it_leaving_nothing(PtySession& session,
